@@ -1,0 +1,34 @@
+# Varnel's front door. `make run` starts the program, `make test` builds
+# everything and runs every test; both first install what the project needs.
+
+SHELL := /bin/bash
+PRESETS := native sanitize win32
+
+.PHONY: setup build run test bench clean
+
+setup:
+	bash scripts/setup.sh
+
+build: setup
+	@for p in $(PRESETS); do \
+	  cmake --preset $$p >/dev/null && cmake --build --preset $$p || exit 1; \
+	done
+
+run: setup
+	cmake --preset native >/dev/null && cmake --build --preset native
+	build/native/bin/varnel-cli 沪A0001
+
+# Each build's tests run even when an earlier one failed; the target fails if any did.
+test: build
+	@status=0; \
+	for p in native sanitize; do ctest --preset $$p || status=1; done; \
+	scripts/with-display ctest --preset win32 || status=1; \
+	exit $$status
+
+bench: setup
+	cmake --preset native >/dev/null && cmake --build --preset native
+	build/native/bin/search_bench
+	bash scripts/bench-cli.sh
+
+clean:
+	rm -rf build/native build/sanitize build/win32

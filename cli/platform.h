@@ -1,0 +1,23 @@
+#pragma once
+// What the console program needs of its operating system, one source file per platform.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel::cli {
+
+// The platform's own converters between GBK and UTF-8.
+bool PlatformGbkToUtf8(std::string_view gbk, std::string& utf8);
+bool PlatformUtf8ToGbk(std::string_view utf8, std::string& gbk);
+
+struct CommandLine {
+    std::vector<std::string> arguments;  // without the program name
+    bool utf8;  // true: the arguments are UTF-8 whatever the console's encoding
+};
+CommandLine ReadCommandLine(int argc, char** argv);
+
+// Standard input and output carry bytes unchanged (no CR LF translation).
+void UseBinaryStreams();
+
+}  // namespace varnel::cli

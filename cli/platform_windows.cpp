@@ -1,0 +1,67 @@
+// The console program on Windows: the code-page functions convert, and the
+// arguments come from the wide-character command line.
+#include <windows.h>
+// after windows.h, which it builds on
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "forms/gbk.h"
+#include "platform.h"
+
+namespace varnel::cli {
+namespace {
+
+bool Utf8ToWide(std::string_view utf8, std::wstring& wide) {
+    wide.clear();
+    if (utf8.empty()) return true;
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(length);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    return true;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+    std::string utf8;
+    if (wide.empty()) return utf8;
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    utf8.resize(length);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
+bool PlatformGbkToUtf8(std::string_view gbk, std::string& utf8) {
+    std::wstring wide;
+    if (!forms::GbkToWide(gbk, wide)) return false;
+    utf8 = WideToUtf8(wide);
+    return true;
+}
+
+bool PlatformUtf8ToGbk(std::string_view utf8, std::string& gbk) {
+    std::wstring wide;
+    return Utf8ToWide(utf8, wide) && forms::WideToGbk(wide, gbk);
+}
+
+CommandLine ReadCommandLine(int, char**) {
+    CommandLine line{{}, true};
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide != nullptr && i < count; ++i) line.arguments.push_back(WideToUtf8(wide[i]));
+    LocalFree(wide);
+    return line;
+}
+
+void UseBinaryStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace varnel::cli

@@ -1,0 +1,83 @@
+#include "text_codec.h"
+
+#include <algorithm>
+
+#include "platform.h"
+
+namespace varnel::cli {
+namespace {
+
+constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE;
+constexpr unsigned kFirstTrail = 0x40, kLastTrail = 0xFE;
+constexpr unsigned kTrails = kLastTrail - kFirstTrail + 1;
+
+bool InRange(unsigned char byte, unsigned first, unsigned last) { return byte >= first && byte <= last; }
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+TextCodec::TextCodec(Encoding encoding) : encoding_(encoding) {
+    double_byte_.resize((kLastLead - kFirstLead + 1) * kTrails);
+    std::string utf8;
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+        for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            Utf8Char& entry = double_byte_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
+            entry.size = 0;
+            if (PlatformGbkToUtf8(std::string_view(code, 2), utf8) && !utf8.empty() &&
+                utf8.size() <= sizeof entry.bytes && !IsAscii(utf8)) {
+                std::copy(utf8.begin(), utf8.end(), entry.bytes);
+                entry.size = static_cast<std::uint8_t>(utf8.size());
+            }
+        }
+    }
+}
+
+const TextCodec::Utf8Char& TextCodec::DoubleByte(unsigned char lead, unsigned char trail) const {
+    return double_byte_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
+}
+
+bool TextCodec::ToGbk(std::string_view text, std::string& gbk) const {
+    if (encoding_ == Encoding::Utf8 && !IsAscii(text)) return PlatformUtf8ToGbk(text, gbk);
+    // ASCII is the same in both encodings; GBK input is checked character by character.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) continue;
+        if (!InRange(byte, kFirstLead, kLastLead) || i + 1 == text.size()) return false;
+        const auto trail = static_cast<unsigned char>(text[++i]);
+        if (!InRange(trail, kFirstTrail, kLastTrail) || DoubleByte(byte, trail).size == 0) return false;
+    }
+    gbk.assign(text);
+    return true;
+}
+
+void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
+    if (encoding_ == Encoding::Gbk) {
+        out.append(text);
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        if (InRange(byte, kFirstLead, kLastLead) && i + 1 < text.size()) {
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (InRange(trail, kFirstTrail, kLastTrail)) {
+                const Utf8Char& ch = DoubleByte(byte, trail);
+                if (ch.size != 0) {
+                    out.append(ch.bytes, ch.size);
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        out.push_back('?');
+    }
+}
+
+}  // namespace varnel::cli

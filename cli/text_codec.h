@@ -1,0 +1,41 @@
+#pragma once
+// Conversion between the console's encoding (UTF-8 or GBK) and the GBK text of
+// the search. The conversions themselves are the platform's (iconv, or the
+// Windows code-page functions); GBK output is mapped through a table built once
+// from them, so that converting a line costs a lookup per character.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel::cli {
+
+enum class Encoding { Utf8, Gbk };
+
+class TextCodec {
+public:
+    explicit TextCodec(Encoding encoding);
+
+    Encoding encoding() const { return encoding_; }
+
+    // Replaces `gbk` with `text` converted to GBK. False when `text` is not valid
+    // in the console's encoding or holds a character that GBK cannot hold.
+    bool ToGbk(std::string_view text, std::string& gbk) const;
+
+    // Appends GBK `text` to `out` in the console's encoding; a byte sequence that
+    // is no GBK character comes out as "?".
+    void AppendFromGbk(std::string_view text, std::string& out) const;
+
+private:
+    struct Utf8Char {
+        char bytes[4];
+        std::uint8_t size;  // 0: the code is no GBK character
+    };
+    const Utf8Char& DoubleByte(unsigned char lead, unsigned char trail) const;
+
+    Encoding encoding_;
+    std::vector<Utf8Char> double_byte_;
+};
+
+}  // namespace varnel::cli

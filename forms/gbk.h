@@ -1,0 +1,19 @@
+#pragma once
+// The one place where GBK text (code page 936) meets the UTF-16 of the
+// Windows "W" functions. The code page is fixed, whatever the system's is.
+
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+// False when `gbk` holds a byte sequence that is no GBK character; `wide` then
+// holds the platform's replacement for it.
+bool GbkToWide(std::string_view gbk, std::wstring& wide);
+// False when `wide` holds a character that GBK cannot hold; `gbk` then has "?" for it.
+bool WideToGbk(std::wstring_view wide, std::string& gbk);
+
+std::wstring Widen(std::string_view gbk);
+std::string Narrow(std::wstring_view wide);
+
+}  // namespace forms

@@ -1,0 +1,35 @@
+#pragma once
+// The plate search: normalises a typed plate and finds the table rows that
+// agree with its leading bytes, reporting every effect through a sink.
+
+#include <string>
+#include <string_view>
+
+#include "plate_table.h"
+
+namespace varnel {
+
+// Receives every effect of a search, in order. Text is GBK bytes.
+class SearchSink {
+public:
+    virtual ~SearchSink() = default;
+    virtual void AppendLine(std::string_view line) = 0;
+    virtual void ShowPrecision(std::string_view text) = 0;
+    virtual void SetBusy(bool busy) = 0;
+};
+
+enum class SearchOutcome { Rejected, Found, NotFound };
+
+// Raises the single-byte letters a to z; double-byte characters stay as they are.
+std::string UpperAscii(std::string_view text);
+
+// UpperAscii, then removal of every "-", then of every "_" (whole characters only).
+std::string NormalizePlate(std::string_view entry);
+
+// The status text of a pass comparing `bytes` bytes; empty where there is none.
+std::string_view PrecisionText(std::size_t bytes);
+
+SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool auto_adjust,
+                          SearchSink& sink);
+
+}  // namespace varnel

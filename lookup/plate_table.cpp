@@ -1,0 +1,25 @@
+#include "plate_table.h"
+
+namespace varnel {
+
+const std::vector<std::string_view>& PlateListing() {
+    static const std::vector<std::string_view> rows = {
+#include "plate_rows.inc"
+    };
+    return rows;
+}
+
+PlateTable::PlateTable(std::vector<std::string> rows) : rows_(std::move(rows)) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::string& row = rows_[i];
+        if (row.size() >= 3) by_head_[std::string_view(row).substr(0, 3)].push_back(i);
+    }
+}
+
+const std::vector<std::size_t>& PlateTable::RowsStartingWith(std::string_view head) const {
+    static const std::vector<std::size_t> none;
+    auto it = by_head_.find(head);
+    return it == by_head_.end() ? none : it->second;
+}
+
+}  // namespace varnel
