@@ -1,0 +1,41 @@
+#pragma once
+// The common save dialog, settings files and the hand-off of addresses to the shell.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+// The save dialog. It remembers the chosen full path and filter for the next use.
+class TSaveDialog {
+public:
+    std::string FileName;   // GBK; the full path after Execute
+    std::string Filter;     // "name|pattern|name|pattern"
+    int FilterIndex = 1;    // 1-based
+
+    // Shows the dialog modally; false when the user cancels.
+    bool Execute(HWND owner);
+};
+
+// A settings (INI) file, written through the private-profile functions.
+class TIniFile {
+public:
+    explicit TIniFile(std::string gbk_path) : path_(std::move(gbk_path)) {}
+    ~TIniFile();  // flushes the file
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    // Throws EIniFileException ("Unable to write to <path>") on failure.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::string path_;
+};
+
+// Hands `gbk_address` (a web or mailto: address) to the shell's default action,
+// asking for the window state `show`; the outcome is not examined.
+void ShellOpen(HWND owner, std::string_view gbk_address, int show);
+
+}  // namespace forms
