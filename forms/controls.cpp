@@ -120,6 +120,12 @@ void TLabel::SetCaption(std::string gbk_caption) {
     Invalidate();
 }
 
+void TLabel::SetFont(std::unique_ptr<TFont> font) {
+    TControl::SetFont(std::move(font));
+    if (!word_wrap_) FitToText();
+    Invalidate();
+}
+
 void TLabel::SetWordWrap(int width, int height) {
     word_wrap_ = true;
     TControl::SetBounds(Left(), Top(), width, height);
@@ -345,6 +351,11 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
         const RECT rect = ScaledRect();
         MoveWindow(handle_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     }
+}
+
+void TWinControl::SetFont(std::unique_ptr<TFont> font) {
+    TControl::SetFont(std::move(font));
+    if (handle_ != nullptr) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
 }
 
 void TWinControl::Realign() {

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,7 +50,7 @@ public:
 
     TWinControl* Parent() const { return parent_; }
     const TFont& Font() const;
-    void SetFont(std::unique_ptr<TFont> font);
+    virtual void SetFont(std::unique_ptr<TFont> font);
 
     // Bounds in pixels at 96 dpi, relative to the parent's client area.
     virtual void SetBounds(int left, int top, int width, int height);
@@ -84,6 +85,7 @@ public:
     void SetCaption(std::string gbk_caption);
     const std::string& Caption() const { return caption_; }
     void SetWordWrap(int width, int height);
+    void SetFont(std::unique_ptr<TFont> font) override;
     void Paint(HDC dc) const override;
 
 private:
@@ -125,6 +127,7 @@ public:
     static TWinControl* FromHandle(HWND window);
 
     void SetBounds(int left, int top, int width, int height) override;
+    void SetFont(std::unique_ptr<TFont> font) override;
     void SetVisible(bool visible);
     bool Visible() const;
     void SetEnabled(bool enabled);
@@ -330,8 +333,9 @@ public:
 
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
+    // Adds an entry; references to entries stay valid as more are added.
     TMenuItem& Add(TMenuItem item);
-    const std::vector<TMenuItem>& Items() const { return items_; }
+    const std::list<TMenuItem>& Items() const { return items_; }
     TMenuItem* Find(int id);
 
 private:
@@ -341,7 +345,7 @@ private:
     std::string caption_;
     bool checked_ = false;
     HMENU owner_menu_ = nullptr;
-    std::vector<TMenuItem> items_;
+    std::list<TMenuItem> items_;
 };
 
 class TMainMenu {

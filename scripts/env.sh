@@ -4,5 +4,5 @@ varnel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export VARNEL_JPEG_PREFIX=$varnel_root/build/deps/libjpeg-turbo
 export LOCPATH=$varnel_root/build/deps/locale
 export WINEARCH=win32
-export WINEPREFIX=$varnel_root/build/wineprefix
+export WINEPREFIX=${VARNEL_WINEPREFIX:-$varnel_root/build/wineprefix}  # override for a second, separate prefix
 export WINEDEBUG=-all

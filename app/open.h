@@ -1,0 +1,18 @@
+#pragma once
+// The splash window shown while the program starts: the splash picture with
+// the version label over it.
+
+#include "forms/form.h"
+
+class TForm2 : public forms::TForm {
+public:
+    TForm2();
+
+    forms::TImage Image1;
+    forms::TLabel Label1;
+
+private:
+    forms::UniqueBitmap picture_;
+};
+
+extern TForm2* Form2;

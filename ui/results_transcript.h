@@ -1,0 +1,30 @@
+#pragma once
+// The results transcript: the text of the results area, in GBK, with the
+// user's edits. Lines are separated by CR LF.
+
+#include <string>
+#include <string_view>
+
+#include "forms/controls.h"
+
+namespace varnel {
+
+class ResultsTranscript {
+public:
+    explicit ResultsTranscript(forms::TMemo& area) : area_(area) {}
+
+    std::string Text() const { return area_.Text(); }
+
+    // Adds a line at the end. A last line that the user typed and did not end
+    // is ended first; the caret goes after the line and the focus stays.
+    void AppendLine(std::string_view gbk_line);
+    void Clear() { area_.SetText({}); }
+    // Writes the text, byte for byte, to the file; throws the file errors of
+    // forms::WriteWholeFile.
+    void SaveToFile(const std::string& gbk_path) const;
+
+private:
+    forms::TMemo& area_;
+};
+
+}  // namespace varnel
