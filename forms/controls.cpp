@@ -633,7 +633,7 @@ TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, i
     CreateControl(TOOLBARCLASSNAMEW,
                   WS_VISIBLE | WS_CLIPCHILDREN | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
                       CCS_NOPARENTALIGN,
-                  0, id);
+                  WS_EX_CONTROLPARENT, id);  // Tab reaches controls placed on the bar
     SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(notify), 0);
     SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width), Scale(button_height)));
@@ -719,7 +719,7 @@ TCoolBar::TCoolBar(TWinControl* parent, int id, int height) : TWinControl(parent
     CreateControl(REBARCLASSNAMEW,
                   WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN |
                       RBS_VARHEIGHT,
-                  0, id);
+                  WS_EX_CONTROLPARENT, id);
 }
 
 void TCoolBar::SetBand(TWinControl& child, int min_height, int child_indent) {

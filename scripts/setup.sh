@@ -69,22 +69,30 @@ make_locale() {
   localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" || [[ -d $LOCPATH/zh_CN.UTF-8 ]]
 }
 
+# Bump when the prefix's settings below change: existing prefixes are then set anew.
+prefix_version=2
+
 make_prefix() {
-  [[ -f $WINEPREFIX/.varnel-ready ]] && return
-  log "creating the Wine prefix $WINEPREFIX"
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  # The prefix is made in the one locale it is always run in (scripts/wine-run).
-  WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= scripts/wine-run wineboot -i >/dev/null 2>&1
-  local x11='HKCU\Software\Wine\X11 Driver'
-  scripts/wine-run reg add "$x11" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  [[ $(cat "$WINEPREFIX/.varnel-ready" 2>/dev/null) == "$prefix_version" ]] && return
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    log "creating the Wine prefix $WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    # The prefix is made in the one locale it is always run in (scripts/wine-run).
+    WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= scripts/wine-run wineboot -i >/dev/null 2>&1
+  fi
+  log "configuring the Wine prefix $WINEPREFIX"
+  # No window manager on the virtual display: Wine draws frames itself.
+  scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # Chinese glyphs: the Sharp face has crisp bitmaps at the 12-pixel size of the
+  # program's texts; the plate entry's large font uses the outline face.
   local subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-  for name in SimSun 宋体 Sylfaen Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
-    scripts/wine-run reg add "$subst" /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
+  for name in SimSun 宋体 Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+    scripts/wine-run reg add "$subst" /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei Sharp" /f >/dev/null 2>&1
   done
+  scripts/wine-run reg add "$subst" /v Sylfaen /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wineserver -w
-  touch "$WINEPREFIX/.varnel-ready"
+  echo "$prefix_version" > "$WINEPREFIX/.varnel-ready"
 }
 
 install_packages
