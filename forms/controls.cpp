@@ -148,7 +148,7 @@ void TLabel::Paint(HDC dc) const {
     RECT rect = ScaledRect();
     const std::wstring text = Widen(caption_);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
-              DT_NOPREFIX | (word_wrap_ ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+              DT_NOPREFIX | DT_NOCLIP | (word_wrap_ ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
 }
 
 TImage::TImage(TWinControl* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
@@ -629,14 +629,14 @@ TImageList::TImageList(int size, HBITMAP strip)
 // ---- TToolBar ------------------------------------------------------------------
 
 TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, int button_height)
-    : TWinControl(parent) {
+    : TWinControl(parent), button_width_(button_width), button_height_(button_height) {
     CreateControl(TOOLBARCLASSNAMEW,
                   WS_VISIBLE | WS_CLIPCHILDREN | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
                       CCS_NOPARENTALIGN,
                   WS_EX_CONTROLPARENT, id);  // Tab reaches controls placed on the bar
     SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(notify), 0);
-    SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width), Scale(button_height)));
+    SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
     if (HWND tips = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0))) {
         SetPropW(tips, kControlProperty, this);
     }
@@ -645,6 +645,8 @@ TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, i
 void TToolBar::SetImages(const TImageList& images, int size) {
     SendMessageW(Handle(), TB_SETBITMAPSIZE, 0, MAKELPARAM(Scale(size), Scale(size)));
     SendMessageW(Handle(), TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.Handle()));
+    // A new picture size resets the button size.
+    SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
 }
 
 int TToolBar::AddSpace(int width) {

@@ -308,6 +308,7 @@ protected:
 
 private:
     const TToolButton* Button(int id) const;
+    int button_width_, button_height_;
     std::vector<TToolButton> buttons_;
     std::wstring tooltip_;
     int space_ = 0;
