@@ -14,9 +14,11 @@ build: setup
 	  cmake --preset $$p >/dev/null && cmake --build --preset $$p || exit 1; \
 	done
 
+# On a display the program opens there; without one it runs on a virtual
+# display and leaves screenshots in build/screenshots/.
 run: setup
-	cmake --preset native >/dev/null && cmake --build --preset native
-	build/native/bin/varnel-cli 沪A0001
+	cmake --preset win32 >/dev/null && cmake --build --preset win32
+	bash scripts/run.sh
 
 # Each build's tests run even when an earlier one failed; the target fails if any did.
 test: build
