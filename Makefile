@@ -29,8 +29,10 @@ test: build
 
 bench: setup
 	cmake --preset native >/dev/null && cmake --build --preset native
+	cmake --preset win32 >/dev/null && cmake --build --preset win32
 	build/native/bin/search_bench
 	bash scripts/bench-cli.sh
+	scripts/with-display bash scripts/bench-startup.sh
 
 clean:
 	rm -rf build/native build/sanitize build/win32
