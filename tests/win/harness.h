@@ -1,0 +1,172 @@
+#pragma once
+// Helpers of the Windows-side tests: the message pump, forms made ready for
+// input, a helper thread that answers the real message boxes, dialogs and
+// modal forms, and files in a scratch folder.
+
+#include <windows.h>
+#undef MessageBox
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class TForm1;
+
+namespace wintest {
+
+// Processes the thread's messages through the application (with its keyboard
+// handling) until `done` holds; false when `timeout_ms` passed first.
+bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+// Processes what is queued now.
+void PumpPending();
+
+// A main window made for one test: shown, active, its messages processed, and
+// registered as the global Form1 while it lives.
+class MainWindow {
+public:
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    TForm1& operator*() const { return *form_; }
+    TForm1* operator->() const { return form_.get(); }
+    HWND Handle() const;
+    // A toolbar button pressed, or a menu entry chosen, as the user does: the
+    // command reaches the window's procedure, where failures are reported.
+    void PressButton(int id) const;
+    void ChooseMenu(int id) const;
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+// Each line followed by CR LF.
+std::string Lines(std::initializer_list<std::string_view> lines);
+
+// What the search for 沪A0001 writes into an empty transcript: the empty line,
+// the heading and the nine regions of 沪A and its extensions, in table order.
+std::string SearchOfHuA0001();
+
+std::wstring WindowTextOf(HWND window);
+std::string GbkTextOf(HWND window);
+
+// Sends one typed character (WM_CHAR) per UTF-16 unit of `text`.
+void Type(HWND edit, std::wstring_view text);
+// Puts `text` on the clipboard and sends WM_PASTE.
+void Paste(HWND edit, std::wstring_view text);
+struct Selection {
+    DWORD start = 0, end = 0;
+};
+Selection SelectionOf(HWND edit);
+
+// What a message box showed.
+struct MessageBoxSeen {
+    bool seen = false;
+    HWND owner = nullptr;
+    std::string caption;      // GBK
+    std::string text;         // GBK
+    std::vector<int> buttons; // ids of its push buttons, left to right
+    int default_button = 0;   // the id of the button with the default style
+    HICON icon = nullptr;     // the picture beside the text
+};
+
+// Reads a message box (or any dialog box).
+MessageBoxSeen ReadMessageBox(HWND box);
+
+// The top-level dialog box ("#32770") owned by `owner` that is visible, if any.
+HWND FindOwnedDialog(HWND owner);
+
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusInThreadOf(HWND window);
+
+// Presses a button of a dialog as a click does.
+void Click(HWND dialog, int id);
+// Posts a key press (down and up) to `target`, as the keyboard does.
+void PostKey(HWND target, UINT virtual_key);
+
+// A helper thread that waits for a window and then acts on it, while the test's
+// thread is in a modal loop. When the window does not come within the time
+// allowed, it presses a button of any dialog box of this process, so that the
+// test's thread is not left waiting, and reports the window as not found.
+class Helper {
+public:
+    Helper(std::function<HWND()> find, std::function<void(HWND)> act, int timeout_ms = 15000);
+    ~Helper();
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    // Stops waiting and joins; true when the window came and `act` ran.
+    bool Finish();
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> found_{false};
+    std::thread thread_;
+};
+
+// Answers the next message box owned by `owner` with the button `id`, after
+// reading what it shows; `Finish` returns what it saw.
+class BoxAnswer {
+public:
+    BoxAnswer(HWND owner, int id);
+    // Answers with a key press (VK_RETURN …) sent to the button that has the focus.
+    static std::unique_ptr<BoxAnswer> ByKey(HWND owner, UINT virtual_key);
+    MessageBoxSeen Finish();
+
+private:
+    BoxAnswer(HWND owner, std::function<void(HWND)> answer);
+    MessageBoxSeen seen_;
+    Helper helper_;
+};
+
+// What the save dialog offered.
+struct SaveDialogSeen {
+    bool seen = false;
+    std::string file_name_box;   // GBK, the text of its file name box
+    std::string offered_path;    // GBK, the folder shown joined with that name
+    std::string filter;          // GBK, the filter chosen
+    bool read_only_box = false;  // whether the read-only check box shows
+};
+
+// Answers the next save dialog owned by `owner`: reads what it offers, then
+// types `gbk_path` into its file name box and presses Save; with an empty
+// path it presses Cancel.
+class SaveAnswer {
+public:
+    SaveAnswer(HWND owner, std::string gbk_path);
+    SaveDialogSeen Finish();
+
+private:
+    SaveDialogSeen seen_;
+    Helper helper_;
+};
+
+// A fresh scratch folder (Windows path, GBK, ending without "\"), removed with
+// its files at the end of the test.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string_view gbk_name);
+    ~ScratchFolder();
+    const std::string& Path() const { return path_; }
+    std::string operator/(std::string_view gbk_name) const { return path_ + "\\" + std::string(gbk_name); }
+
+private:
+    std::string path_;
+};
+
+// Names of the files in a folder (GBK), sorted.
+std::vector<std::string> FilesIn(const std::string& gbk_folder);
+bool FileExists(const std::string& gbk_path);
+// The bytes of a file; `exists` false (and empty bytes) when it cannot be read.
+std::string ReadBytes(const std::string& gbk_path, bool* exists = nullptr);
+void WriteBytes(const std::string& gbk_path, std::string_view bytes);
+
+// The system's description of `error`, as a user sees it in a failure report:
+// without blanks, control characters and full stops at its end.
+std::string SystemText(DWORD error);
+
+}  // namespace wintest

@@ -1,0 +1,189 @@
+// Saving the transcript: through the real save dialog, byte for byte, and the
+// failures that reach the user through the central failure report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/gbk.h"
+#include "harness.h"
+#include "ui/Unit1.h"
+#include "ui/control_ids.h"
+
+namespace wintest {
+namespace {
+
+namespace ids = varnel::ids;
+
+const char kHeading[] = "您所查的号码是：沪A0001";
+
+class SaveTest : public testing::Test {
+protected:
+    // Runs `action` as handler code runs: a failure that escapes it is shown by
+    // the central report, which is answered with OK; returns what it showed.
+    template <typename Action>
+    MessageBoxSeen ReportedBy(Action action) {
+        BoxAnswer answer(window.Handle(), IDOK);
+        forms::Application.Guard(action);
+        return answer.Finish();
+    }
+
+    void ExpectReport(const MessageBoxSeen& box, const std::string& text) const {
+        ASSERT_TRUE(box.seen) << "no failure report came";
+        EXPECT_EQ(box.owner, window.Handle());
+        EXPECT_EQ(box.caption, "Orvane - Varnel");
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_HAND));
+    }
+
+    MainWindow window;
+    ScratchFolder folder{"保存测试"};
+};
+
+TEST_F(SaveTest, SavesTheSearchThroughTheDialogAndOffersTheLastPathNextTime) {
+    window.PressButton(ids::kRun);  // the entry holds 沪A0001
+    const std::string expected = SearchOfHuA0001();
+    ASSERT_EQ(window->Transcript.Text(), expected);
+
+    const std::string first = folder / "车牌结果.txt";
+    SaveAnswer answer(window.Handle(), first);
+    window.PressButton(ids::kSave);
+    const SaveDialogSeen offered = answer.Finish();
+
+    ASSERT_TRUE(offered.seen) << "no save dialog came";
+    EXPECT_EQ(offered.file_name_box, "Varnel.txt");
+    EXPECT_EQ(offered.filter, "文本文档(*.txt)");
+    EXPECT_FALSE(offered.read_only_box);
+    const std::string saved = ReadBytes(first);
+    EXPECT_EQ(saved.size(), 234u);
+    EXPECT_EQ(saved, expected);
+
+    // The second use offers the first file; a name without extension stays as typed.
+    const std::string second = folder / "results";
+    SaveAnswer again(window.Handle(), second);
+    window.ChooseMenu(ids::kSaveAs);  // the File menu's entry, the same command
+    const SaveDialogSeen offered_again = again.Finish();
+
+    ASSERT_TRUE(offered_again.seen) << "no save dialog came the second time";
+    EXPECT_EQ(offered_again.offered_path, first);
+    EXPECT_EQ(offered_again.file_name_box, "车牌结果.txt");
+    EXPECT_EQ(ReadBytes(second), expected);
+    EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"results", "车牌结果.txt"}));
+    EXPECT_EQ(window->Transcript.Text(), expected) << "saving changed the transcript";
+}
+
+TEST_F(SaveTest, CancelWritesNothing) {
+    WriteBytes(folder / "Varnel.txt", "old");
+    window->SaveFile.FileName = folder / "Varnel.txt";
+    window->Transcript.AppendLine("abc");
+
+    SaveAnswer answer(window.Handle(), "");
+    BoxAnswer no_box(window.Handle(), IDOK);
+    window.PressButton(ids::kSave);
+    const SaveDialogSeen offered = answer.Finish();
+
+    ASSERT_TRUE(offered.seen);
+    EXPECT_FALSE(no_box.Finish().seen) << "a box came after Cancel";
+    EXPECT_EQ(offered.offered_path, folder / "Varnel.txt");
+    EXPECT_EQ(ReadBytes(folder / "Varnel.txt"), "old");
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"Varnel.txt"});
+    EXPECT_EQ(window->SaveFile.FileName, folder / "Varnel.txt");
+}
+
+TEST_F(SaveTest, WritesTheTranscriptsBytesUnchanged) {
+    const std::string long_line(3000, 'x');
+    struct Case {
+        const char* name;
+        const char* old_content;  // the file before, if it exists
+        std::string text;         // set into the area
+        std::wstring typed;       // then typed at its end
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty transcript empties an existing file", "old content\r\n", "", L"", ""},
+        {"empty line and heading", nullptr, Lines({"", kHeading}), L"", "\r\n" + std::string(kHeading) + "\r\n"},
+        {"a typed last line ends the file without a line break", "x", "abc\r\n", L"京B", "abc\r\n京B"},
+        {"a line longer than the area is one line", nullptr, long_line + "\r\n", L"", long_line + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "saved.txt";
+        DeleteFileW(forms::Widen(path).c_str());
+        if (c.old_content != nullptr) WriteBytes(path, c.old_content);
+        window->Memo1.SetText(c.text);
+        const int end = GetWindowTextLengthW(window->Memo1.Handle());
+        SendMessageW(window->Memo1.Handle(), EM_SETSEL, end, end);
+        Type(window->Memo1.Handle(), c.typed);
+
+        window->Transcript.SaveToFile(path);
+
+        EXPECT_EQ(ReadBytes(path), c.expected);
+    }
+    EXPECT_EQ(ReadBytes(folder / "saved.txt").size(), 3002u);
+    EXPECT_EQ(Lines({"", kHeading}).size(), 27u);
+}
+
+TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
+    const std::string text = Lines({"", kHeading, "上海市区"});
+    struct Case {
+        const char* name;
+        std::string path;
+        DWORD error;
+        bool held_open;
+    };
+    const Case cases[] = {
+        {"missing folder", folder / "没有的文件夹\\结果.txt", ERROR_PATH_NOT_FOUND, false},
+        {"name Windows refuses", folder / "a<b.txt", ERROR_INVALID_NAME, false},
+        {"file held open by another handle", folder / "held.txt", ERROR_SHARING_VIOLATION, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Memo1.SetText(text);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held_open) {
+            WriteBytes(c.path, "old bytes");
+            held = CreateFileW(forms::Widen(c.path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        const std::vector<std::string> before = FilesIn(folder.Path());
+
+        const MessageBoxSeen box = ReportedBy([&] { window->Transcript.SaveToFile(c.path); });
+
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        ExpectReport(box, "Cannot create file \"" + c.path + "\". " + SystemText(c.error) + ".");
+        EXPECT_EQ(window->Transcript.Text(), text);
+        EXPECT_EQ(FilesIn(folder.Path()), before);
+        if (c.held_open) {
+            EXPECT_EQ(ReadBytes(c.path), "old bytes");
+        }
+    }
+}
+
+TEST_F(SaveTest, TheSaveCommandReportsAFailureAndRemembersThePath) {
+    window.PressButton(ids::kRun);
+    const std::string text = window->Transcript.Text();
+    const std::string path = folder / "held.txt";
+    WriteBytes(path, "old bytes");
+    HANDLE held = CreateFileW(forms::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    SaveAnswer answer(window.Handle(), path);
+    BoxAnswer report(window.Handle(), IDOK);
+    window.PressButton(ids::kSave);
+    const SaveDialogSeen offered = answer.Finish();
+    const MessageBoxSeen box = report.Finish();
+    CloseHandle(held);
+
+    ASSERT_TRUE(offered.seen);
+    ExpectReport(box, "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION) + ".");
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+    EXPECT_EQ(window->Transcript.Text(), text);
+    EXPECT_EQ(window->SaveFile.FileName, path);
+}
+
+}  // namespace
+}  // namespace wintest
