@@ -1,0 +1,190 @@
+// The main window's own behaviour: the plate entry's byte limit, the option,
+// the plate table it is created with, the Run command with its transcript,
+// status panel and input-error box, and the path of user.ini.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/user_ini.h"
+#include "forms/gbk.h"
+#include "harness.h"
+#include "lookup/plate_table.h"
+#include "ui/Unit1.h"
+#include "ui/control_ids.h"
+
+namespace wintest {
+namespace {
+
+namespace ids = varnel::ids;
+
+class MainWindowTest : public testing::Test {
+protected:
+    HWND Entry() const { return window->telEdit.Handle(); }
+
+    // The entry holding `text`, with the caret at its end or all of it selected.
+    void Prepare(const std::string& text, bool select_all) const {
+        window->telEdit.SetText(text);
+        const int end = GetWindowTextLengthW(Entry());
+        SendMessageW(Entry(), EM_SETSEL, select_all ? 0 : end, end);
+    }
+
+    bool AutoAdjustChecked() const {
+        return (GetMenuState(GetMenu(window.Handle()), ids::kAutoAdjust, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowTest, TypingIntoThePlateEntryStopsAt12GbkBytes) {
+    struct Case {
+        const char* name;
+        std::string before;
+        bool select_all;
+        std::wstring typed;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"five digits fit after 沪A0001, the sixth is refused", "沪A0001", false, L"123456", "沪A000112345"},
+        {"a Chinese character fits while 10 bytes are present", "沪A0001234", false, L"京", "沪A0001234京"},
+        {"a Chinese character is refused with 11 bytes present, a digit still fits", "沪A00012345", false, L"京9",
+         "沪A000123459"},
+        {"a character GBK cannot hold is refused", "沪A", false, L"\x0E01" L"1", "沪A1"},
+        {"typing replaces a full entry's selection", "沪A0001京京x", true, L"京", "京"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(c.before, c.select_all);
+        Type(Entry(), c.typed);
+        EXPECT_EQ(window->telEdit.Text(), c.after);
+        EXPECT_TRUE(WindowTextOf(Entry()) == forms::Widen(c.after)) << "the entry shows other characters";
+    }
+}
+
+TEST_F(MainWindowTest, APasteIntoThePlateEntryIsCutAtACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::wstring pasted;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"fits whole", "沪A", L"0001", "沪A0001"},
+        {"a Chinese character that would pass 12 bytes is left out whole", "沪A0001", L"京京京", "沪A0001京京"},
+        {"cut after the last character that fits", "沪A00012", L"3京45", "沪A000123京4"},
+        {"characters GBK cannot hold are left out", "沪", L"A\x0E01" L"1", "沪A1"},
+        {"nothing fits into a full entry", "沪A0001京京x", L"1", "沪A0001京京x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(c.before, false);
+        Paste(Entry(), c.pasted);
+        EXPECT_EQ(window->telEdit.Text(), c.after);
+    }
+}
+
+TEST_F(MainWindowTest, TheOptionStartsCheckedAndTogglingTwiceChecksItAgain) {
+    EXPECT_TRUE(window->N10.Checked());
+    EXPECT_TRUE(AutoAdjustChecked());
+    window.ChooseMenu(ids::kAutoAdjust);
+    EXPECT_FALSE(window->N10.Checked());
+    EXPECT_FALSE(AutoAdjustChecked()) << "the menu shows another state";
+    window.ChooseMenu(ids::kAutoAdjust);
+    EXPECT_TRUE(window->N10.Checked());
+    EXPECT_TRUE(AutoAdjustChecked()) << "the menu shows another state";
+}
+
+TEST_F(MainWindowTest, IsCreatedWithThePlateTableInItsListedOrder) {
+    const std::vector<std::string_view>& listing = varnel::PlateListing();
+    ASSERT_NE(window->PlateTable, nullptr);
+    ASSERT_EQ(window->PlateTable->Count(), 402u);
+    ASSERT_EQ(listing.size(), 402u);
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        ASSERT_EQ(window->PlateTable->Row(i), listing[i]) << "row " << i;
+    }
+}
+
+TEST_F(MainWindowTest, RunWritesTheTranscriptAndThePrecisionPanel) {
+    const char kUntouched[] = "(untouched)";
+    struct Case {
+        const char* name;
+        std::string entry;
+        bool auto_adjust;
+        std::wstring typed_before;  // typed into the results area first
+        std::string transcript;
+        std::string panel;
+    };
+    const Case cases[] = {
+        {"沪A0001", "沪A0001", true, L"", SearchOfHuA0001(), "当前搜索精度：低"},
+        {"after a line the user typed and did not end", "沪A0001", true, L"abc", "abc" + SearchOfHuA0001(),
+         "当前搜索精度：低"},
+        {"match over 8 bytes", "沪A,上海", true, L"", Lines({"", "您所查的号码是：沪A,上海", "上海市区"}),
+         "当前搜索精度：中"},
+        {"no pass of 6 bytes or more leaves the panel", "沪AM", true, L"",
+         Lines({"", "您所查的号码是：沪AM", "上海市营运客车专用牌照"}), kUntouched},
+        {"option off starts at 6 bytes", "a12", false, L"", Lines({"", "您所查的号码是：A12", "没有找到A12的记录。"}),
+         "当前搜索精度：低"},
+        {"the plate is normalised, the entry kept", "京b-123", true, L"",
+         Lines({"", "您所查的号码是：京B123", "北京市出租车"}), "当前搜索精度：低"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Transcript.Clear();
+        window->Memo1.SetFocus();
+        Type(window->Memo1.Handle(), c.typed_before);
+        window->StatusBar1.SetPanelText(1, kUntouched);
+        if (window->N10.Checked() != c.auto_adjust) window.ChooseMenu(ids::kAutoAdjust);
+        window->telEdit.SetText(c.entry);
+
+        BoxAnswer no_box(window.Handle(), IDOK);
+        window.PressButton(ids::kRun);
+        EXPECT_FALSE(no_box.Finish().seen) << "a box came";
+
+        EXPECT_EQ(window->Transcript.Text(), c.transcript);
+        EXPECT_EQ(window->StatusBar1.PanelText(1), c.panel);
+        EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun)) << "Run stayed disabled";
+        EXPECT_EQ(window->telEdit.Text(), c.entry);
+    }
+}
+
+TEST_F(MainWindowTest, RunRejectsAShortPlateWithTheInputErrorBox) {
+    for (const char* entry : {"", "沪-"}) {
+        SCOPED_TRACE(entry);
+        window->telEdit.SetText(entry);
+        window->StatusBar1.SetPanelText(1, "当前搜索精度：中");
+        window->Memo1.SetText("abc");
+        window->Memo1.SetFocus();
+
+        BoxAnswer answer(window.Handle(), IDOK);
+        window.PressButton(ids::kRun);
+        const MessageBoxSeen box = answer.Finish();
+
+        ASSERT_TRUE(box.seen) << "no input-error box came";
+        EXPECT_EQ(box.owner, window.Handle());
+        EXPECT_EQ(box.caption, "输入错误");
+        EXPECT_EQ(box.text, "请正确输入您要查找车牌号码（如：沪A0001）");
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_HAND));
+        EXPECT_EQ(GetFocus(), Entry()) << "the focus did not go back to the plate entry";
+        EXPECT_EQ(window->Transcript.Text(), "abc");
+        EXPECT_EQ(window->StatusBar1.PanelText(1), "当前搜索精度：中");
+        EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun));
+    }
+}
+
+TEST(UserIniPathTest, IsBesideTheExecutable) {
+    struct Case {
+        const wchar_t* executable;
+        const wchar_t* ini;
+    };
+    const Case cases[] = {
+        {L"C:\\Tools\\prog.exe", L"C:\\Tools\\user.ini"},
+        {L"C:\\prog.exe", L"C:\\user.ini"},
+        {L"C:prog.exe", L"C:user.ini"},
+        {L"D:\\车牌\\Varnel\\Varnel.exe", L"D:\\车牌\\Varnel\\user.ini"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UserIniPath(c.executable), c.ini) << forms::Narrow(c.executable);
+}
+
+}  // namespace
+}  // namespace wintest
