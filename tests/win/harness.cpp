@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <gtest/gtest.h>
+
 #include "forms/application.h"
 #include "forms/gbk.h"
 #include "ui/Unit1.h"
@@ -97,7 +99,10 @@ MainWindow::MainWindow() : form_(std::make_unique<TForm1>()) {
     Form1 = form_.get();
     form_->Show();
     const HWND window = form_->Handle();
-    PumpUntil([window] { return GetActiveWindow() == window && GetFocus() != nullptr; });
+    // Message boxes are owned by the active window: the tests need this one active.
+    if (!PumpUntil([window] { return GetActiveWindow() == window && GetFocus() != nullptr; })) {
+        ADD_FAILURE() << "the main window did not become active";
+    }
 }
 
 MainWindow::~MainWindow() {
