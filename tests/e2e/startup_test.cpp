@@ -1,0 +1,159 @@
+// Start-up and the end of the program: the version record in user.ini, its
+// failure report, the show command, and the two ways to end.
+
+#include <functional>
+#include <set>
+
+#include "ui/control_ids.h"
+#include "varnel_test.h"
+
+namespace e2e {
+namespace {
+
+namespace ids = varnel::ids;
+
+// ---- The version record ----------------------------------------------------------
+
+struct UserIniCase {
+    const char* name;
+    std::optional<std::string> existing;  // GBK, as a user would have it
+    IniContent expected;
+};
+
+void PrintTo(const UserIniCase& c, std::ostream* os) { *os << c.name; }
+
+class UserIni : public VarnelTest, public ::testing::WithParamInterface<UserIniCase> {};
+
+TEST_P(UserIni, StartWritesTheVersionBesideTheProgramAndKeepsTheRest) {
+    const std::wstring path = folder_ + L"\\user.ini";
+    if (GetParam().existing) {
+        ASSERT_TRUE(WriteBytes(path, *GetParam().existing));
+    }
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto written = ReadBytes(path);
+    ASSERT_TRUE(written) << "no user.ini beside the program";
+    EXPECT_EQ(ParseIni(FromGbk(*written)), GetParam().expected) << "user.ini:\n" << ToUtf8(FromGbk(*written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, UserIni,
+    ::testing::Values(
+        UserIniCase{"NoFile", std::nullopt, {{L"softinfo", {{L"ver", L"206"}}}}},
+        UserIniCase{"OtherSections",
+                    "[window]\r\nleft = 10\r\ntop=20\r\n\r\n[城市]\r\n名称=上海\r\n",
+                    {{L"window", {{L"left", L"10"}, {L"top", L"20"}}},
+                     {L"城市", {{L"名称", L"上海"}}},
+                     {L"softinfo", {{L"ver", L"206"}}}}},
+        UserIniCase{"OlderVersion",
+                    "[softinfo]\r\nver=105\r\nlang=zh\r\n[other]\r\nkey=value\r\n",
+                    {{L"softinfo", {{L"ver", L"206"}, {L"lang", L"zh"}}}, {L"other", {{L"key", L"value"}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The failure report ----------------------------------------------------------
+
+using StartUp = VarnelTest;
+
+bool IsSplash(HWND window) {
+    return ClassOf(window) == L"VarnelWindow" && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+           !(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+}
+
+// The folder is a read-only mount made for this test by CTest (readonly-folder.sh):
+// as root, Wine writes even into read-only folders, but not into a read-only mount.
+TEST_F(StartUp, UnwritableFolderIsReportedOnceUnderTheSplashAndSearchesWork) {
+    const std::wstring folder = PathFromEnvironment(L"VARNEL_E2E_READONLY_DIR");
+    if (folder.empty()) GTEST_SKIP() << "VARNEL_E2E_READONLY_DIR names no read-only folder";
+    const std::wstring probe = folder + L"\\probe.tmp";
+    if (WriteBytes(probe, "x")) {
+        DeleteFileW(probe.c_str());
+        GTEST_SKIP() << ToUtf8(folder) << " is writable: its read-only mount could not be made (that needs root)";
+    }
+    const std::wstring exe = folder + L"\\Varnel.exe";
+    ASSERT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES) << "no program in " << ToUtf8(folder);
+
+    app_ = std::make_unique<Varnel>(exe);
+    ASSERT_TRUE(app_->Started());
+    const auto report = app_->WaitForDialog({}, 20000);
+    ASSERT_TRUE(report) << "no failure report";
+    EXPECT_TEXT(report->caption, L"Orvane - Varnel");
+    EXPECT_TEXT(report->text, L"Unable to write to " + folder + L"\\user.ini.");
+    EXPECT_EQ(report->buttons, std::vector<int>{IDOK});
+    bool splash_shown = false, main_shown = false;
+    for (HWND window : app_->Windows()) {
+        splash_shown |= IsSplash(window);
+        main_shown |= CaptionOf(window) == L"Varnel 2.00";
+    }
+    EXPECT_TRUE(splash_shown) << "the splash is not on screen under the report";
+    EXPECT_FALSE(main_shown) << "the main window is on screen before start-up ends";
+
+    // Every further report is counted (and answered) until the main window comes.
+    std::set<HWND> reports{report->handle};
+    ClickButton(report->handle, IDOK);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const Dialog& dialog : app_->Dialogs()) {
+                if (reports.insert(dialog.handle).second) ClickButton(dialog.handle, IDOK);
+            }
+            return app_->WaitForMainWindow(0);
+        },
+        20000))
+        << "the main window did not come after the report";
+    EXPECT_EQ(reports.size(), 1u) << "the failure was reported more than once";
+    for (HWND window : app_->Windows()) EXPECT_FALSE(IsSplash(window)) << "the splash is still up";
+
+    ASSERT_NO_FATAL_FAILURE(Search(L"沪A0001", FromGbk(JoinLines(ShanghaiLines()))));
+    EXPECT_TRUE(app_->Dialogs().empty());
+}
+
+// ---- Show command ------------------------------------------------------------------
+
+struct ShowCase {
+    const char* name;
+    WORD show;
+    std::function<bool(HWND)> state;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+class ShowCommand : public VarnelTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(ShowCommand, MainWindowOpensInTheStateAskedFor) {
+    ASSERT_NO_FATAL_FAILURE(Launch(GetParam().show));
+    EXPECT_TRUE(GetParam().state(app_->main()));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, ShowCommand,
+                         ::testing::Values(ShowCase{"Maximised", SW_SHOWMAXIMIZED, [](HWND w) { return IsZoomed(w) != 0; }},
+                                           ShowCase{"Minimised", SW_SHOWMINNOACTIVE,
+                                                    [](HWND w) { return IsIconic(w) != 0; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The two ways to end -----------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    std::function<void(const Varnel&)> end;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class Ending : public VarnelTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(Ending, EndsWithCodeZeroAskingNothing) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // Unsaved results do not hold the program back.
+    ASSERT_NO_FATAL_FAILURE(Search(L"沪A0001", FromGbk(JoinLines(ShanghaiLines()))));
+    GetParam().end(*app_);
+    const auto code = app_->WaitForExit(10000);
+    ASSERT_TRUE(code) << "still running; open dialogs: " << app_->Dialogs().size();
+    EXPECT_EQ(*code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, Ending,
+    ::testing::Values(EndCase{"ExitEntry", [](const Varnel& app) { app.Choose(ids::kExit); }},
+                      EndCase{"CloseBox", [](const Varnel& app) { app.Post(WM_SYSCOMMAND, SC_CLOSE); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
