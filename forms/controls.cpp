@@ -625,16 +625,27 @@ LRESULT TStatusBar::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 TImageList::TImageList(int size, HBITMAP strip)
     : list_(ImageList_Create(Scale(size), Scale(size), ILC_COLOR24 | ILC_MASK, 8, 0)) {
+    if (Scale(size) == size) {
+        ImageList_AddMasked(list_.get(), strip, RGB(255, 0, 255));
+        return;
+    }
+    // Scaled pixel by pixel: a blended edge would no longer be the transparent colour.
     BITMAP info{};
     GetObjectW(strip, sizeof info, &info);
-    HBITMAP scaled = strip;
-    UniqueBitmap resized;
-    if (Scale(size) != size) {
-        resized.reset(static_cast<HBITMAP>(CopyImage(strip, IMAGE_BITMAP, MulDiv(info.bmWidth, Scale(size), size),
-                                                     Scale(size), 0)));
-        scaled = resized.get();
+    const int width = MulDiv(info.bmWidth, Scale(size), size);
+    WindowDC screen(nullptr);
+    UniqueBitmap scaled(CreateCompatibleBitmap(screen.get(), width, Scale(size)));
+    HDC source = CreateCompatibleDC(screen.get());
+    HDC target = CreateCompatibleDC(screen.get());
+    {
+        Selected from(source, strip);
+        Selected to(target, scaled.get());
+        SetStretchBltMode(target, COLORONCOLOR);
+        StretchBlt(target, 0, 0, width, Scale(size), source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     }
-    ImageList_AddMasked(list_.get(), scaled, RGB(255, 0, 255));
+    DeleteDC(target);
+    DeleteDC(source);
+    ImageList_AddMasked(list_.get(), scaled.get(), RGB(255, 0, 255));
 }
 
 // ---- TToolBar ------------------------------------------------------------------
