@@ -32,8 +32,7 @@ TAboutBox::TAboutBox()
       Bevel10(&Panel1, 16, 144, 369, 9),
       Label5(&Panel1, 16, 264, kDisclaimer),
       OKButton(this, IDOK, "关闭", 159, 340, 75, 25, true),
-      icon_(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNEL), IMAGE_ICON,
-                                          forms::Scale(48), forms::Scale(48), 0))) {
+      icon_(forms::LoadIconResource(IDI_VARNEL, 48)) {
     Image1.SetIcon(icon_.get());
     Label1.SetFont(std::make_unique<forms::TFont>("宋体", 14, true));
     Label5.SetFont(std::make_unique<forms::TFont>("宋体", 12, false, GB2312_CHARSET, RGB(0, 0, 0)));

@@ -25,7 +25,6 @@ public:
     // Registers the window classes and loads the common controls.
     void Initialize();
 
-    const std::string& Title() const { return title_; }
     void SetTitle(std::string gbk_title) { title_ = std::move(gbk_title); }
 
     // Creates a form owned by the application; the first becomes the main form.
@@ -43,7 +42,6 @@ public:
     // in the reverse order of their creation.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // Dispatches one message with the keyboard handling of the form it is for.
     void ProcessMessage(MSG& message);

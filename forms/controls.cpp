@@ -125,12 +125,6 @@ TLabel::TLabel(TWinControl* parent, int left, int top, std::string gbk_caption)
     FitToText();
 }
 
-void TLabel::SetCaption(std::string gbk_caption) {
-    caption_ = std::move(gbk_caption);
-    if (!word_wrap_) FitToText();
-    Invalidate();
-}
-
 void TLabel::SetFont(std::unique_ptr<TFont> font) {
     TControl::SetFont(std::move(font));
     if (!word_wrap_) FitToText();
@@ -160,6 +154,11 @@ void TLabel::Paint(HDC dc) const {
     const std::wstring text = Widen(caption_);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
               DT_NOPREFIX | DT_NOCLIP | (word_wrap_ ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+}
+
+HICON LoadIconResource(int id, int size) {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, Scale(size), Scale(size), 0));
 }
 
 TImage::TImage(TWinControl* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
@@ -395,13 +394,7 @@ void TWinControl::Realign() {
     }
 }
 
-void TWinControl::SetVisible(bool visible) { ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE); }
-bool TWinControl::Visible() const { return IsWindowVisible(handle_) != FALSE; }
-void TWinControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled); }
-bool TWinControl::Enabled() const { return IsWindowEnabled(handle_) != FALSE; }
 void TWinControl::SetFocus() { ::SetFocus(handle_); }
-bool TWinControl::Focused() const { return GetFocus() == handle_; }
-void TWinControl::Invalidate() const { InvalidateRect(handle_, nullptr, TRUE); }
 
 // ---- TPanel --------------------------------------------------------------------
 
@@ -520,6 +513,11 @@ TMemo::TMemo(TWinControl* parent, int id) : TWinControl(parent) {
 std::string TMemo::Text() const { return Narrow(WindowText(Handle())); }
 void TMemo::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), Widen(gbk_text).c_str()); }
 
+bool TMemo::LastLineEmpty() const {
+    const std::wstring text = WindowText(Handle());
+    return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
+}
+
 void TMemo::AppendText(std::string_view gbk_text) {
     const int end = GetWindowTextLengthW(Handle());
     SendMessageW(Handle(), EM_SETSEL, end, end);
@@ -546,8 +544,8 @@ LRESULT TMemo::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         }
-        case WM_PASTE: {
-            const std::wstring text = AsGbkHolds(ClipboardText(Handle()));
+        case WM_PASTE: {  // EM_REPLACESEL below makes the text what GBK holds
+            const std::wstring text = ClipboardText(Handle());
             SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
             return 0;
         }
@@ -671,14 +669,11 @@ void TToolBar::SetImages(const TImageList& images, int size) {
     SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
 }
 
-int TToolBar::AddSpace(int width) {
+void TToolBar::AddSpace(int width) {
     TBBUTTON space{};
     space.iBitmap = Scale(width);
     space.fsStyle = BTNS_SEP;
     SendMessageW(Handle(), TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&space));
-    const int left = space_;
-    space_ += width;
-    return left;
 }
 
 void TToolBar::AddButton(TToolButton button) {
@@ -704,12 +699,6 @@ void TToolBar::SetButtonEnabled(int id, bool enabled) {
 }
 
 bool TToolBar::ButtonEnabled(int id) const { return SendMessageW(Handle(), TB_ISBUTTONENABLED, id, 0) != 0; }
-
-RECT TToolBar::ButtonRect(int id) const {
-    RECT rect{};
-    SendMessageW(Handle(), TB_GETRECT, id, reinterpret_cast<LPARAM>(&rect));
-    return rect;
-}
 
 std::string TToolBar::HintAt(POINT point) const {
     const auto index = static_cast<int>(SendMessageW(Handle(), TB_HITTEST, 0, reinterpret_cast<LPARAM>(&point)));

@@ -82,8 +82,6 @@ public:
 class TLabel : public TGraphicControl {
 public:
     TLabel(TWinControl* parent, int left, int top, std::string gbk_caption);
-    void SetCaption(std::string gbk_caption);
-    const std::string& Caption() const { return caption_; }
     void SetWordWrap(int width, int height);
     void SetFont(std::unique_ptr<TFont> font) override;
     void Paint(HDC dc) const override;
@@ -93,6 +91,9 @@ private:
     std::string caption_;
     bool word_wrap_ = false;
 };
+
+// The program's icon resource `id` at `size` pixels (at 96 dpi), scaled to the screen.
+HICON LoadIconResource(int id, int size);
 
 // A picture: an icon with alpha drawn transparently, or a bitmap at its natural size.
 class TImage : public TGraphicControl {
@@ -128,13 +129,7 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetFont(std::unique_ptr<TFont> font) override;
-    void SetVisible(bool visible);
-    bool Visible() const;
-    void SetEnabled(bool enabled);
-    bool Enabled() const;
     void SetFocus();
-    bool Focused() const;
-    void Invalidate() const;
 
     // Places the aligned children: top ones downwards, bottom ones upwards, the
     // client one in the space left.
@@ -233,6 +228,8 @@ public:
     TMemo(TWinControl* parent, int id);
     std::string Text() const;
     void SetText(std::string_view gbk_text);
+    // Whether the text is empty or ends in a line break.
+    bool LastLineEmpty() const;
     // Adds text at the end: caret after it, selection dropped, scrolled into
     // view; the focus does not move.
     void AppendText(std::string_view gbk_text);
@@ -294,11 +291,10 @@ public:
     TToolBar(TWinControl* parent, int id, HWND notify, int button_width, int button_height);
     void SetImages(const TImageList& images, int size);
     // Leaves `width` pixels at the current end for a control placed there.
-    int AddSpace(int width);
+    void AddSpace(int width);
     void AddButton(TToolButton button);
     void SetButtonEnabled(int id, bool enabled);
     bool ButtonEnabled(int id) const;
-    RECT ButtonRect(int id) const;  // client coordinates
     std::string HintAt(POINT point) const override;
 
 protected:
@@ -311,7 +307,6 @@ private:
     int button_width_, button_height_;
     std::vector<TToolButton> buttons_;
     std::wstring tooltip_;
-    int space_ = 0;
 };
 
 // A bar with one band holding one control, without band borders or edges.
@@ -336,7 +331,6 @@ public:
     void SetChecked(bool checked);
     // Adds an entry; references to entries stay valid as more are added.
     TMenuItem& Add(TMenuItem item);
-    const std::list<TMenuItem>& Items() const { return items_; }
     TMenuItem* Find(int id);
 
 private:

@@ -57,7 +57,6 @@ void TForm::Show() {
 
 void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
 void TForm::Update() { UpdateWindow(Handle()); }
-void TForm::Close() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 int TForm::ShowModal() {
     HWND owner = GetActiveWindow();

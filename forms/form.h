@@ -30,8 +30,6 @@ public:
     void Hide();
     void Update();  // paints at once whatever is invalid
     int ShowModal();
-    void Close();   // as the close box does
-    bool Modal() const { return modal_; }
     void SetModalResult(int result) { modal_result_ = result; }
 
     void SetMenu(TMainMenu& menu);

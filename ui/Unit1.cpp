@@ -28,11 +28,6 @@ forms::TForm::Design MainWindowDesign() {
     return design;
 }
 
-HICON LoadProgramIcon(int size) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNEL), IMAGE_ICON,
-                                         forms::Scale(size), forms::Scale(size), 0));
-}
-
 TMenuItem Separator() { return TMenuItem(ids::kSeparator, "-"); }
 
 }  // namespace
@@ -66,9 +61,9 @@ TForm1::TForm1()
           N3.Add(Separator());
           return N3.Add(TMenuItem(ids::kAboutMenu, "关于(&A)...", [this] { N7Click(); }));
       }()),
-      icon_large_(LoadProgramIcon(32)),
-      icon_small_(LoadProgramIcon(16)),
-      icon_header_(LoadProgramIcon(48)) {
+      icon_large_(forms::LoadIconResource(IDI_VARNEL, 32)),
+      icon_small_(forms::LoadIconResource(IDI_VARNEL, 16)),
+      icon_header_(forms::LoadIconResource(IDI_VARNEL, 48)) {
     SetIcon(icon_large_.get(), icon_small_.get());
 
     Panel1.Color = RGB(255, 255, 255);

@@ -5,11 +5,9 @@
 namespace varnel {
 
 void ResultsTranscript::AppendLine(std::string_view gbk_line) {
-    const std::string text = Text();
-    const bool ended = text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
     std::string added;
     added.reserve(gbk_line.size() + 2);
-    if (ended) {
+    if (area_.LastLineEmpty()) {
         added.append(gbk_line).append("\r\n");
     } else {
         added.append("\r\n").append(gbk_line);
