@@ -26,7 +26,7 @@ wait_for() { # window name
   exit 1
 }
 
-(cd build/win32/bin && ../../../scripts/wine-run Varnel.exe) &
+(cd "build/${VARNEL_WINARCH:-win32}/bin" && ../../../scripts/wine-run Varnel.exe) &
 sleep 0.6
 shot 01-splash 640x360+320+332
 main=$(wait_for 'Varnel 2.00')

@@ -9,7 +9,8 @@ source scripts/env.sh
 packages=(
   cmake make g++ ninja-build pkg-config python3
   googletest libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 nasm
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine32 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei fonts-dejavu-core
   fonts-wine locales time bc debian-archive-keyring ca-certificates
 )
@@ -33,33 +34,94 @@ install_packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# libjpeg-turbo, cross-built for MinGW from Debian's source package into build/deps.
-build_libjpeg() {
-  local prefix=$VARNEL_JPEG_PREFIX
-  [[ -f $prefix/lib/libjpeg.a && -f $prefix/include/jpeglib.h ]] && return
-  log "cross-building libjpeg-turbo"
-  local work=$root/build/deps/libjpeg-src
+# The deb-src line for Debian's main archive, taken from the machine's own apt
+# sources (deb822 files first, then the one-line format), never written here.
+debian_source_line() {
+  local suite uri
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  uri=$(awk -v suite="$suite" '
+      /^[ \t]*$/ { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ " " suite " ") { print uris; exit }
+                    types = suites = uris = ""; next }
+      /^Types:/  { sub(/^Types:[ \t]*/, ""); types = $0 }
+      /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
+      /^URIs:/   { sub(/^URIs:[ \t]*/, ""); uris = $1 }
+      END { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ " " suite " ") print uris }
+    ' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)
+  if [[ -z $uri ]]; then
+    uri=$(sed -E 's/\[[^]]*\]//' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+          awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2; exit }')
+  fi
+  [[ -n $uri ]] || { log "no apt source for Debian $suite found in /etc/apt"; return 1; }
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
+}
+
+# Debian's source package of libjpeg-turbo, fetched once and verified: apt checks
+# the signed .dsc, and the tarball is checked against its checksum once more.
+fetch_libjpeg_source() {
+  local src=$VARNEL_DEPS/libjpeg-turbo-src
+  [[ -f $src/CMakeLists.txt ]] && return
+  log "fetching Debian's libjpeg-turbo source package"
+  local work=$VARNEL_DEPS/apt-source
   rm -rf "$work"; mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" > "$work/sources.list"
+  debian_source_line > "$work/sources.list"
   local opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
   apt-get "${opts[@]}" update -q
   (cd "$work" && apt-get "${opts[@]}" source --download-only libjpeg-turbo)
-  local tarball
+  local tarball want
   tarball=$(ls "$work"/libjpeg-turbo_*.orig.tar.gz | head -n1)
-  # apt-get verified the files against the signed .dsc; check the tarball once more.
-  local want
   want=$(awk '/^Checksums-Sha256:/{f=1;next} /^[^ ]/{f=0} f && $3 ~ /orig.tar.gz$/ {print $1}' "$work"/*.dsc)
   echo "$want  $tarball" | sha256sum -c --quiet -
-  mkdir -p "$work/src"
-  tar -xzf "$tarball" -C "$work/src" --strip-components=1
-  cmake -S "$work/src" -B "$work/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  rm -rf "$src"; mkdir -p "$src.part"
+  tar -xzf "$tarball" -C "$src.part" --strip-components=1
+  mv "$src.part" "$src"
+  rm -rf "$work"
+}
+
+# libjpeg-turbo cross-built for one MinGW toolchain (its triplet and toolchain
+# file) into build/deps/TRIPLET/libjpeg-turbo.
+build_libjpeg() {
+  local triplet=$1 toolchain=$2
+  local prefix=$VARNEL_DEPS/$triplet/libjpeg-turbo
+  [[ -f $prefix/lib/libjpeg.a && -f $prefix/include/jpeglib.h ]] && return
+  fetch_libjpeg_source
+  log "cross-building libjpeg-turbo for $triplet"
+  local work=$VARNEL_DEPS/$triplet/libjpeg-build
+  rm -rf "$work"
+  cmake -S "$VARNEL_DEPS/libjpeg-turbo-src" -B "$work" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
     -DWITH_SIMD=ON -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-  cmake --build "$work/build" >/dev/null
-  cmake --install "$work/build" >/dev/null
+  cmake --build "$work" >/dev/null
+  cmake --install "$work" >/dev/null
   rm -rf "$work"
+}
+
+# Whether this host executes 32-bit x86 programs is found by running one: a
+# kernel may be configured for it and still refuse. VARNEL_WIN64_ONLY=1 takes
+# the 64-bit-only road on any host. The answer goes to build/deps/win-archs:
+# its first line lists the Windows builds Wine can run here, the second says
+# why the 32-bit one is missing.
+probe_win_archs() {
+  local probe=$VARNEL_DEPS/probe32 reason=
+  if [[ ${VARNEL_WIN64_ONLY:-0} == 1 ]]; then
+    reason="VARNEL_WIN64_ONLY=1 is set"
+  else
+    mkdir -p "$probe"
+    printf '.globl _start\n_start:\n\tmovl $1, %%eax\n\txorl %%ebx, %%ebx\n\tint $0x80\n' > "$probe/exit0.s"
+    as --32 "$probe/exit0.s" -o "$probe/exit0.o" && ld -m elf_i386 "$probe/exit0.o" -o "$probe/exit0"
+    local error
+    if ! error=$("$probe/exit0" 2>&1); then
+      reason="this host cannot execute 32-bit x86 programs (${error##*: })"
+      [[ -n ${error##*: } ]] || reason="this host cannot execute 32-bit x86 programs"
+    fi
+  fi
+  if [[ -z $reason ]]; then
+    printf 'win64 win32\n\n' > "$VARNEL_DEPS/win-archs"
+  else
+    printf 'win64\n%s\n' "$reason" > "$VARNEL_DEPS/win-archs"
+    log "32-bit Windows programs will not run: $reason"
+  fi
 }
 
 make_locale() {
@@ -72,7 +134,10 @@ make_locale() {
 # Bump when the prefix's settings below change: existing prefixes are then set anew.
 prefix_version=2
 
+# The Wine prefix of VARNEL_WINARCH (see scripts/env.sh).
 make_prefix() {
+  export VARNEL_WINARCH=$1
+  source scripts/env.sh
   [[ $(cat "$WINEPREFIX/.varnel-ready" 2>/dev/null) == "$prefix_version" ]] && return
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     log "creating the Wine prefix $WINEPREFIX"
@@ -96,7 +161,12 @@ make_prefix() {
 }
 
 install_packages
-build_libjpeg
+mkdir -p "$VARNEL_DEPS"
+probe_win_archs
+build_libjpeg i686-w64-mingw32 mingw-i686.cmake
+build_libjpeg x86_64-w64-mingw32 mingw-x86_64.cmake
 make_locale
-make_prefix
-log "ready"
+for arch in $(head -n1 "$VARNEL_DEPS/win-archs"); do
+  (make_prefix "$arch")
+done
+log "ready (Windows builds that run here: $(head -n1 "$VARNEL_DEPS/win-archs"))"
