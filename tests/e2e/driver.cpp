@@ -46,9 +46,13 @@ std::wstring Trim(std::wstring_view text) {
     return std::wstring(text.substr(first, last - first + 1));
 }
 
+// A message the program must answer: a program that is hung or gone fails the test.
 LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result);
+    if (SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result) == 0) {
+        ADD_FAILURE() << "message 0x" << std::hex << message << " to window " << window
+                      << " got no answer: error " << std::dec << GetLastError();
+    }
     return static_cast<LRESULT>(result);
 }
 

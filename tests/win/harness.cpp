@@ -149,13 +149,20 @@ void Paste(HWND edit, std::wstring_view text) {
     std::copy(text.begin(), text.end(), chars);
     chars[text.size()] = L'\0';
     GlobalUnlock(data);
-    if (!OpenClipboard(edit)) {
+    // A paste of nothing would pass for a paste that the entry refused.
+    if (!PumpUntil([edit] { return OpenClipboard(edit) != FALSE; })) {
         GlobalFree(data);
+        ADD_FAILURE() << "the clipboard did not open: error " << GetLastError();
         return;
     }
     EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, data);
+    const bool placed = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    if (!placed) GlobalFree(data);
     CloseClipboard();
+    if (!placed) {
+        ADD_FAILURE() << "the text could not be put on the clipboard";
+        return;
+    }
     SendMessageW(edit, WM_PASTE, 0, 0);
 }
 

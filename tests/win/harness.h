@@ -57,7 +57,8 @@ std::string GbkTextOf(HWND window);
 
 // Sends one typed character (WM_CHAR) per UTF-16 unit of `text`.
 void Type(HWND edit, std::wstring_view text);
-// Puts `text` on the clipboard and sends WM_PASTE.
+// Puts `text` on the clipboard and sends WM_PASTE; a test failure when the
+// clipboard cannot be had.
 void Paste(HWND edit, std::wstring_view text);
 struct Selection {
     DWORD start = 0, end = 0;
