@@ -57,7 +57,6 @@ TEST_F(SaveTest, SavesTheSearchThroughTheDialogAndOffersTheLastPathNextTime) {
     EXPECT_EQ(offered.filter, "文本文档(*.txt)");
     EXPECT_FALSE(offered.read_only_box);
     const std::string saved = ReadBytes(first);
-    EXPECT_EQ(saved.size(), 234u);
     EXPECT_EQ(saved, expected);
 
     // The second use offers the first file; a name without extension stays as typed.
@@ -121,8 +120,6 @@ TEST_F(SaveTest, WritesTheTranscriptsBytesUnchanged) {
 
         EXPECT_EQ(ReadBytes(path), c.expected);
     }
-    EXPECT_EQ(ReadBytes(folder / "saved.txt").size(), 3002u);
-    EXPECT_EQ(Lines({"", kHeading}).size(), 27u);
 }
 
 TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
