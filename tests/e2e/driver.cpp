@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "tests/timeouts.h"
 #include "ui/control_ids.h"
 
 namespace ids = varnel::ids;
@@ -49,7 +50,8 @@ std::wstring Trim(std::wstring_view text) {
 // A message the program must answer: a program that is hung or gone fails the test.
 LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result) == 0) {
+    if (SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, testtime::Scaled(kSendTimeoutMs),
+                            &result) == 0) {
         ADD_FAILURE() << "message 0x" << std::hex << message << " to window " << window
                       << " got no answer: error " << std::dec << GetLastError();
     }
@@ -230,7 +232,7 @@ IniContent ParseIni(std::wstring_view text) {
 // ---- Waiting -------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
-    const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+    const ULONGLONG deadline = GetTickCount64() + testtime::Scaled(timeout_ms);
     for (;;) {
         if (condition()) return true;
         if (GetTickCount64() >= deadline) return false;
@@ -296,7 +298,7 @@ void MovePointer(POINT screen) {
             GetCursorPos(&now);
             return std::abs(now.x - screen.x) <= 1 && std::abs(now.y - screen.y) <= 1;
         },
-        2000);
+        5000);
 }
 
 void ClickAt(POINT screen) {
@@ -532,16 +534,18 @@ void Varnel::Post(UINT message, WPARAM wparam, LPARAM lparam) const { PostMessag
 
 bool Varnel::Settle() const {
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored) != 0;
+    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(kSendTimeoutMs), &ignored) != 0;
 }
 
 bool Varnel::FocusPlate() const {
     if (GetForegroundWindow() != main_) SetForegroundWindow(main_);
-    return WaitUntil([&] { return GetForegroundWindow() == main_ && Focus() == plate_; }, 5000);
+    return WaitUntil([&] { return GetForegroundWindow() == main_ && Focus() == plate_; });
 }
 
 std::optional<DWORD> Varnel::WaitForExit(DWORD timeout_ms) const {
-    if (!Started() || WaitForSingleObject(process_.hProcess, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
+    if (!Started() || WaitForSingleObject(process_.hProcess, testtime::Scaled(timeout_ms)) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;

@@ -38,6 +38,7 @@ IniContent ParseIni(std::wstring_view text);
 // ---- Waiting -------------------------------------------------------------------
 
 // Polls until `condition` holds; false when it still does not after `timeout_ms`.
+// This and every other time-out of the driver are stretched by testtime::Scaled.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 10000);
 
 // ---- Windows of another process ------------------------------------------------
