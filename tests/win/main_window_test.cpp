@@ -3,6 +3,9 @@
 // status panel and input-error box, and the path of user.ini.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -196,6 +199,38 @@ TEST_F(MainWindowTest, RunRejectsAShortPlateWithTheInputErrorBox) {
         EXPECT_EQ(window->StatusBar1.PanelText(1), "当前搜索精度：中");
         EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun));
     }
+}
+
+// The results area and the precision panel, written by the search through its
+// sink, note whether Run was enabled at each write.
+struct WritesSeen {
+    HWND toolbar;
+    int writes = 0;
+    int while_run_enabled = 0;
+};
+
+LRESULT CALLBACK NoteWrite(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+    if (message == EM_REPLACESEL || message == SB_SETTEXTW) {
+        auto* seen = reinterpret_cast<WritesSeen*>(data);
+        ++seen->writes;
+        if (SendMessageW(seen->toolbar, TB_ISBUTTONENABLED, ids::kRun, 0) != 0) ++seen->while_run_enabled;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWrites) {
+    WritesSeen seen{window->ToolBar1.Handle()};
+    const HWND written[] = {window->Memo1.Handle(), window->StatusBar1.Handle()};
+    for (HWND target : written) {
+        ASSERT_TRUE(SetWindowSubclass(target, NoteWrite, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+    }
+    window.PressButton(ids::kRun);  // the entry holds 沪A0001
+    for (HWND target : written) RemoveWindowSubclass(target, NoteWrite, 1);
+
+    EXPECT_EQ(window->Transcript.Text(), SearchOfHuA0001());
+    EXPECT_GT(seen.writes, 0);
+    EXPECT_EQ(seen.while_run_enabled, 0) << "Run was enabled while the search wrote";
+    EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun)) << "Run stayed disabled";
 }
 
 TEST(UserIniPathTest, IsBesideTheExecutable) {
