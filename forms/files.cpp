@@ -102,6 +102,19 @@ void WriteWholeFile(const std::string& gbk_path, std::string_view bytes) {
         clean_up(staging_path);
         throw EWriteError("Stream write error");
     }
+    // ReplaceFileW needs to remove the target: whether another program's
+    // handle prevents that is found first, as Wine's ReplaceFileW leaves a file
+    // of its own behind when it fails so.
+    if (existed) {
+        const UniqueFile removable(CreateFileW(path.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!removable) {
+            const DWORD error = GetLastError();
+            clean_up(staging_path);
+            ThrowCreateError(gbk_path, error);
+        }
+    }
     // ReplaceFileW keeps what belongs to the file rather than to its content:
     // attributes, permissions, creation time, hard links.
     const BOOL replaced =

@@ -2,10 +2,13 @@
 // failures that reach the user through the central failure report.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/application.h"
+#include "forms/files.h"
 #include "forms/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
@@ -168,7 +171,8 @@ TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
             EXPECT_EQ(ReadBytes(c.path), "old bytes");
         }
         if (c.existing == Existing::ReadOnly) {
-            EXPECT_EQ(AttributesOf(path), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << "the file's attributes changed";
+            EXPECT_EQ(AttributesOf(path), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+                << "the file's attributes changed";
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         }
     }
@@ -216,6 +220,36 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
         DeleteFileW(wide_path.c_str());
     }
     for (const std::string& made : {short_folder, long_folder}) RemoveDirectoryW(forms::Widen(made).c_str());
+}
+
+// Another program opens the file while the new content is being written beside
+// it (as a viewer does, sharing reading and writing but not its removal): the
+// file cannot be replaced, which is reported as such, and it keeps its content.
+TEST_F(SaveTest, ReportsAFileThatAnotherHandleOpensWhileTheSaveWrites) {
+    const std::string path = folder / "viewed.txt";
+    const std::wstring wide_path = forms::Widen(path);
+    WriteBytes(path, "old bytes");
+    const std::string bytes(32 << 20, 'x');  // long enough to write for the other handle to come first
+
+    std::atomic<bool> saved{false};
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+    std::thread opener([&] {
+        // Once a second file shows in the folder, the save is writing.
+        while (!saved && FilesIn(folder.Path()).size() < 2) Sleep(1);
+        while (!saved && viewer == INVALID_HANDLE_VALUE) {
+            viewer = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+    });
+    const MessageBoxSeen box = ReportedBy([&] { forms::WriteWholeFile(path, bytes); });
+    saved = true;
+    opener.join();
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE) << "the other handle never opened the file";
+    CloseHandle(viewer);
+
+    EXPECT_EQ(box.text, "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION) + ".");
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"viewed.txt"}) << "something was left beside the file";
 }
 
 TEST_F(SaveTest, TheSaveCommandReportsAFailureAndRemembersThePath) {
