@@ -21,6 +21,37 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return FlushFileBuffers(file) != FALSE;
 }
 
+// The folder of `path` in the \\?\ form, which file functions take beyond
+// MAX_PATH characters; empty when the path cannot be resolved.
+std::wstring LongFormFolderOf(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    wchar_t* name = nullptr;
+    full.resize(GetFullPathNameW(path.c_str(), size, full.data(), &name));
+    if (name != nullptr) full.resize(static_cast<std::size_t>(name - full.data()));
+    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// A new file beside `target`, opened for writing, with `attributes`; its path
+// goes into `staging_path`. Its short name in the \\?\ form fits however
+// long the folder's path is.
+HANDLE CreateStagingFile(const std::wstring& target, DWORD attributes, std::wstring& staging_path) {
+    const std::wstring folder = LongFormFolderOf(target);
+    if (folder.empty()) return INVALID_HANDLE_VALUE;
+    static unsigned made = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        staging_path = folder + L"~vrn" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made) +
+                       L".tmp";
+        const HANDLE staging = CreateFileW(staging_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (staging != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return staging;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 std::string SystemErrorText(DWORD error) {
@@ -39,32 +70,60 @@ std::string SystemErrorText(DWORD error) {
 void WriteWholeFile(const std::string& gbk_path, std::string_view bytes) {
     const std::wstring path = Widen(gbk_path);
     // The target is opened first, without emptying it: every reason it cannot be
-    // created shows here, and no one else can open it while it is replaced.
+    // created shows here, before anything is written.
     UniqueFile target(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!target) ThrowCreateError(gbk_path, GetLastError());
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION target_info{};
+    GetFileInformationByHandle(target.get(), &target_info);
+    target.Close();
+    // A failure leaves nothing new behind and the target as it was.
+    const auto clean_up = [&](const std::wstring& staging_path) {
+        if (!staging_path.empty()) DeleteFileW(staging_path.c_str());
+        if (!existed) DeleteFileW(path.c_str());
+    };
 
     // The new content goes to a file beside the target and takes its place only
-    // once it is written whole.
-    const std::size_t slash = path.find_last_of(L"\\/:");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
-    wchar_t staging_path[MAX_PATH + 1];
-    if (GetTempFileNameW(folder.c_str(), L"vrn", 0, staging_path) == 0) {
+    // once it is written whole. That file starts with the target's hidden and
+    // system bits: Wine's ReplaceFileW, unlike Windows', gives the result the
+    // attributes of the replacement.
+    std::wstring staging_path;
+    UniqueFile staging(CreateStagingFile(
+        path, target_info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), staging_path));
+    if (!staging) {
         const DWORD error = GetLastError();
-        target.Close();
-        if (!existed) DeleteFileW(path.c_str());
+        clean_up({});
         ThrowCreateError(gbk_path, error);
     }
-    UniqueFile staging(
-        CreateFileW(staging_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    const bool written = staging && WriteAll(staging.get(), bytes);
+    const bool written = WriteAll(staging.get(), bytes);
     staging.Close();
-    target.Close();
-    if (!written || !MoveFileExW(staging_path, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(staging_path);
-        if (!existed) DeleteFileW(path.c_str());
+    if (!written) {
+        clean_up(staging_path);
         throw EWriteError("Stream write error");
+    }
+    // ReplaceFileW needs to remove the target: whether another program's
+    // handle prevents that is found first, as Wine's ReplaceFileW leaves a file
+    // of its own behind when it fails so.
+    if (existed) {
+        const UniqueFile removable(CreateFileW(path.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!removable) {
+            const DWORD error = GetLastError();
+            clean_up(staging_path);
+            ThrowCreateError(gbk_path, error);
+        }
+    }
+    // ReplaceFileW keeps what belongs to the file rather than to its content:
+    // attributes, permissions, creation time, hard links.
+    const BOOL replaced =
+        existed ? ReplaceFileW(path.c_str(), staging_path.c_str(), nullptr, 0, nullptr, nullptr)
+                : MoveFileExW(staging_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!replaced) {
+        const DWORD error = GetLastError();
+        clean_up(staging_path);
+        ThrowCreateError(gbk_path, error);
     }
 }
 

@@ -12,12 +12,13 @@ namespace forms {
 // breaks, other control characters and full stops.
 std::string SystemErrorText(DWORD error);
 
-// Replaces the file at `gbk_path` with `bytes`. The file is opened for reading
-// and writing and shared with no one while it is written. Throws EFCreateError
-// ("Cannot create file "<path>". <reason>") when the file cannot be created or
-// opened, and EWriteError ("Stream write error") when writing fails; after a
-// failed write the file holds what it held before, or is absent again if it
-// was absent, and nothing temporary is left behind.
+// Replaces the content of the file at `gbk_path` with `bytes`; an existing
+// file keeps its attributes. The bytes are written to a new file beside it,
+// which then takes its place. Throws EFCreateError ("Cannot create file
+// "<path>". <reason>") when the file cannot be created or opened, or cannot be
+// replaced, and EWriteError ("Stream write error") when writing fails. After a
+// failure the file holds what it held before, or is absent again if it was
+// absent, and nothing temporary is left behind.
 void WriteWholeFile(const std::string& gbk_path, std::string_view bytes);
 
 }  // namespace forms

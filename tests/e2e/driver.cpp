@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <filesystem>
 
+#include "tests/timeouts.h"
 #include "ui/control_ids.h"
 
 namespace ids = varnel::ids;
@@ -18,17 +18,6 @@ constexpr DWORD kSendTimeoutMs = 10000;
 constexpr wchar_t kWindowClass[] = L"VarnelWindow";
 constexpr wchar_t kMainCaption[] = L"Varnel 2.00";
 constexpr int kMessageTextId = 0xFFFF;  // the static that holds a message box's text
-constexpr wchar_t kMenuClass[] = L"#32768";
-// In a popup menu the check mark column ends, and the entry's text begins, about
-// this many pixels from its left edge; its top entry lies within its first 20.
-constexpr int kMenuTextLeft = 24;
-// How long after the main window shows the display is left to catch up before
-// a menu is opened (see OpenMenu).
-constexpr ULONGLONG kSettleMs = 500;
-
-RECT TopEntryArea(const RECT& popup, int left, int right) {
-    return {popup.left + left, popup.top + 3, popup.left + right, popup.top + 19};
-}
 
 std::wstring Convert(UINT code_page, std::string_view bytes) {
     if (bytes.empty()) return {};
@@ -46,10 +35,34 @@ std::wstring Trim(std::wstring_view text) {
     return std::wstring(text.substr(first, last - first + 1));
 }
 
-LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+// The window's answer, or nothing when it gave none in time or is gone.
+std::optional<LRESULT> TrySend(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result);
+    if (SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, testtime::Scaled(kSendTimeoutMs),
+                            &result) == 0) {
+        return std::nullopt;
+    }
     return static_cast<LRESULT>(result);
+}
+
+// A message the program must answer: a program that is hung or gone fails the test.
+LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    const auto result = TrySend(window, message, wparam, lparam);
+    if (!result) {
+        ADD_FAILURE() << "message 0x" << std::hex << message << " to window " << window << " got no answer: error "
+                      << std::dec << GetLastError();
+    }
+    return result.value_or(0);
+}
+
+std::optional<std::wstring> TextIfAnswered(HWND window) {
+    const auto length = TrySend(window, WM_GETTEXTLENGTH);
+    if (!length) return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(*length) + 1, L'\0');
+    const auto copied = TrySend(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    if (!copied) return std::nullopt;
+    text.resize(static_cast<std::size_t>(*copied));
+    return text;
 }
 
 // A buffer inside another process, for messages whose pointers are not carried
@@ -226,7 +239,7 @@ IniContent ParseIni(std::wstring_view text) {
 // ---- Waiting -------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
-    const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+    const ULONGLONG deadline = GetTickCount64() + testtime::Scaled(timeout_ms);
     for (;;) {
         if (condition()) return true;
         if (GetTickCount64() >= deadline) return false;
@@ -250,10 +263,9 @@ std::wstring CaptionOf(HWND window) {
 
 std::wstring TextOf(HWND window) {
     if (window == nullptr) return {};
-    const auto length = static_cast<std::size_t>(Send(window, WM_GETTEXTLENGTH));
-    std::wstring text(length + 1, L'\0');
-    text.resize(static_cast<std::size_t>(Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
+    const auto text = TextIfAnswered(window);
+    if (!text) ADD_FAILURE() << "window " << window << " did not give its text: error " << GetLastError();
+    return text.value_or(L"");
 }
 
 void ClickButton(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
@@ -292,7 +304,7 @@ void MovePointer(POINT screen) {
             GetCursorPos(&now);
             return std::abs(now.x - screen.x) <= 1 && std::abs(now.y - screen.y) <= 1;
         },
-        2000);
+        5000);
 }
 
 void ClickAt(POINT screen) {
@@ -301,47 +313,6 @@ void ClickAt(POINT screen) {
 }
 
 POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
-
-// ---- The screen --------------------------------------------------------------------
-
-int PixelsStandingOut(const RECT& area) {
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) return 0;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> colours(pixels, pixels + width * height);
-    SelectObject(memory, previous);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    std::map<DWORD, int> counts;
-    for (DWORD colour : colours) ++counts[colour & 0xFFFFFF];
-    const DWORD common = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                             return a.second < b.second;
-                         })->first;
-    const auto channel = [](DWORD colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
-    int standing_out = 0;
-    for (DWORD colour : colours) {
-        int difference = 0;
-        for (int shift : {0, 8, 16}) difference += std::abs(channel(colour, shift) - channel(common, shift));
-        if (difference > 96) ++standing_out;
-    }
-    return standing_out;
-}
 
 // ---- The program -----------------------------------------------------------------
 
@@ -391,7 +362,6 @@ bool Varnel::WaitForMainWindow(DWORD timeout_ms) {
                 status_ = Descendant(window, ids::kStatusBar);
                 if (toolbar_ && plate_ && results_ && status_) {
                     main_ = window;
-                    shown_at_ = GetTickCount64();
                     return true;
                 }
             }
@@ -408,7 +378,11 @@ std::vector<Dialog> Varnel::Dialogs() const {
         Dialog dialog;
         dialog.handle = window;
         dialog.caption = CaptionOf(window);
-        if (HWND text = GetDlgItem(window, kMessageTextId)) dialog.text = TextOf(text);
+        if (HWND text = GetDlgItem(window, kMessageTextId)) {
+            const auto answered = TextIfAnswered(text);
+            if (!answered) continue;  // closed while it was read
+            dialog.text = *answered;
+        }
         for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE}) {
             HWND button = GetDlgItem(window, id);
             if (button != nullptr && IsWindowVisible(button)) dialog.buttons.push_back(id);
@@ -470,46 +444,6 @@ RECT Varnel::ResultsRect() const {
     return rect;
 }
 
-HWND Varnel::OpenMenu(wchar_t letter) const {
-    // Wine puts a newly shown main window on the display in its own time; a popup
-    // menu opened within the first moments can end up under it there, for good.
-    const ULONGLONG settled = shown_at_ + kSettleMs;
-    if (const ULONGLONG now = GetTickCount64(); now < settled) Sleep(static_cast<DWORD>(settled - now));
-    // What Alt + letter turns into; sent as such, the letter cannot lose its Alt
-    // to the display's keyboard state.
-    Post(WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(std::towlower(letter)));
-    HWND popup = nullptr;
-    WaitUntil([&] {
-        for (HWND window : Windows()) {
-            if (ClassOf(window) != kMenuClass) continue;
-            RECT rect{};
-            GetWindowRect(window, &rect);
-            // On the display once the text of its top entry stands out.
-            if (PixelsStandingOut(TopEntryArea(rect, kMenuTextLeft, kMenuTextLeft + 40)) > 10) {
-                popup = window;
-                return true;
-            }
-        }
-        return false;
-    });
-    return popup;
-}
-
-bool Varnel::TopEntryChecked(HWND popup) {
-    RECT rect{};
-    GetWindowRect(popup, &rect);
-    return PixelsStandingOut(TopEntryArea(rect, 3, kMenuTextLeft - 3)) > 10;
-}
-
-bool Varnel::WaitForNoMenu() const {
-    return WaitUntil([&] {
-        for (HWND window : Windows()) {
-            if (ClassOf(window) == kMenuClass) return false;
-        }
-        return true;
-    });
-}
-
 HWND Varnel::Focus() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -528,16 +462,18 @@ void Varnel::Post(UINT message, WPARAM wparam, LPARAM lparam) const { PostMessag
 
 bool Varnel::Settle() const {
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored) != 0;
+    return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(kSendTimeoutMs), &ignored) != 0;
 }
 
 bool Varnel::FocusPlate() const {
     if (GetForegroundWindow() != main_) SetForegroundWindow(main_);
-    return WaitUntil([&] { return GetForegroundWindow() == main_ && Focus() == plate_; }, 5000);
+    return WaitUntil([&] { return GetForegroundWindow() == main_ && Focus() == plate_; });
 }
 
 std::optional<DWORD> Varnel::WaitForExit(DWORD timeout_ms) const {
-    if (!Started() || WaitForSingleObject(process_.hProcess, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
+    if (!Started() || WaitForSingleObject(process_.hProcess, testtime::Scaled(timeout_ms)) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;

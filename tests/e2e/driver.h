@@ -38,6 +38,7 @@ IniContent ParseIni(std::wstring_view text);
 // ---- Waiting -------------------------------------------------------------------
 
 // Polls until `condition` holds; false when it still does not after `timeout_ms`.
+// This and every other time-out of the driver are stretched by testtime::Scaled.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 10000);
 
 // ---- Windows of another process ------------------------------------------------
@@ -64,11 +65,6 @@ void TypeText(std::wstring_view text);  // each character as a key of its own
 void MovePointer(POINT screen);
 void ClickAt(POINT screen);
 POINT CentreOf(const RECT& screen_rect);
-
-// ---- The screen --------------------------------------------------------------------
-
-// How many pixels of `area` (screen coordinates) stand out from its commonest colour.
-int PixelsStandingOut(const RECT& area);
 
 // ---- The program -----------------------------------------------------------------
 
@@ -107,14 +103,6 @@ public:
     bool ButtonEnabled(int id) const;
     RECT ButtonRect(int id) const;  // screen coordinates
     RECT ResultsRect() const;       // screen coordinates
-    // Opens a menu of the menu bar by its "&" letter, as Alt + letter does, and
-    // returns its popup once drawn; nothing when it does not open.
-    HWND OpenMenu(wchar_t letter) const;
-    // Whether the top entry of an open popup menu shows a check mark: the
-    // program's menus cannot be read from another process under Wine, the
-    // screen can.
-    static bool TopEntryChecked(HWND popup);
-    bool WaitForNoMenu() const;
     HWND Focus() const;            // the window with the keyboard focus in the program
     DWORD PlateSelection() const;  // EM_GETSEL of the plate entry: LOWORD start, HIWORD end
 
@@ -137,7 +125,6 @@ public:
 private:
     PROCESS_INFORMATION process_{};
     DWORD start_error_ = 0;
-    ULONGLONG shown_at_ = 0;  // when the main window was found shown
     HWND main_ = nullptr, toolbar_ = nullptr, plate_ = nullptr, results_ = nullptr, status_ = nullptr;
 };
 

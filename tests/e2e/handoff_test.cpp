@@ -2,6 +2,7 @@
 // the mail program and notes the address and show command each command hands over.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,51 +14,60 @@ namespace {
 
 namespace ids = varnel::ids;
 
-// Makes `command` the shell's open command of a URL scheme for as long as it
-// lives, then puts back what was there. Wine's ShellExecute looks the command
-// up in HKEY_CLASSES_ROOT, which under Wine is HKLM\Software\Classes alone
-// (HKCU\Software\Classes is not consulted).
-class ShellHandler {
-public:
-    ShellHandler(const std::wstring& scheme, const std::wstring& command)
-        : path_(L"Software\\Classes\\" + scheme + L"\\shell\\open\\command") {
-        DWORD disposition = 0;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
-                            &disposition) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        created_ = disposition == REG_CREATED_NEW_KEY;
-        DWORD size = 0;
-        if (RegQueryValueExW(key_, nullptr, nullptr, &old_type_, nullptr, &size) == ERROR_SUCCESS) {
-            old_value_.resize(size);
-            had_value_ = RegQueryValueExW(key_, nullptr, nullptr, &old_type_, old_value_.data(), &size) ==
-                         ERROR_SUCCESS;
-        }
-        registered_ = RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-    ~ShellHandler() {
-        if (key_ == nullptr) return;
-        if (had_value_) {
-            RegSetValueExW(key_, nullptr, 0, old_type_, old_value_.data(), static_cast<DWORD>(old_value_.size()));
-        } else {
-            RegDeleteValueW(key_, nullptr);
-        }
-        RegCloseKey(key_);
-        if (created_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, path_.c_str());
-    }
-    ShellHandler(const ShellHandler&) = delete;
-    ShellHandler& operator=(const ShellHandler&) = delete;
-    bool registered() const { return registered_; }
+// The recorder is made the shell's open command of http and mailto addresses for
+// the time of the test. Wine's ShellExecute looks the command up in
+// HKEY_CLASSES_ROOT, which under Wine is HKLM\Software\Classes alone
+// (HKCU\Software\Classes is not consulted), so it is registered there. What was
+// there before is noted in the test's own key under HKCU first and put back
+// from that note, at the end of the test whatever its outcome, or at the start
+// of the next run when this one was killed.
+const wchar_t kSavedCommands[] = L"Software\\Varnel test shell commands";
+const wchar_t* const kSchemes[] = {L"http", L"mailto"};
 
-private:
-    std::wstring path_;
-    HKEY key_ = nullptr;
-    bool created_ = false, had_value_ = false, registered_ = false;
-    DWORD old_type_ = REG_SZ;
-    std::vector<BYTE> old_value_;
-};
+std::wstring CommandKey(const std::wstring& scheme) {
+    return L"Software\\Classes\\" + scheme + L"\\shell\\open\\command";
+}
+
+// The default value of a key, or nothing when the key or the value is missing.
+std::optional<std::wstring> DefaultValue(HKEY root, const std::wstring& path) {
+    wchar_t value[2048];
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, path.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                     value, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(value);
+}
+
+bool SetString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& text) {
+    return RegSetKeyValueW(root, path.c_str(), name, REG_SZ, text.c_str(),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+// Puts back every command noted in kSavedCommands, then drops the note. A noted
+// empty text stands for a command that was not there.
+void RestoreShellCommands() {
+    for (const wchar_t* scheme : kSchemes) {
+        const auto saved = [&]() -> std::optional<std::wstring> {
+            wchar_t value[2048];
+            DWORD size = sizeof value;
+            if (RegGetValueW(HKEY_CURRENT_USER, kSavedCommands, scheme, RRF_RT_REG_SZ, nullptr, value, &size) !=
+                ERROR_SUCCESS) {
+                return std::nullopt;
+            }
+            return std::wstring(value);
+        }();
+        if (!saved) continue;
+        if (saved->empty()) {
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, CommandKey(scheme).c_str(), nullptr);
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, CommandKey(scheme).c_str());
+        } else {
+            SetString(HKEY_LOCAL_MACHINE, CommandKey(scheme), nullptr, *saved);
+        }
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kSavedCommands, scheme);
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSavedCommands);
+}
 
 // What the recorder noted, a line per start: show command, TAB, the address.
 std::wstring Recorded(const std::wstring& record) { return FromUtf8(ReadBytes(record).value_or("")); }
@@ -80,17 +90,36 @@ const HandOff kHandOffs[] = {
      SW_SHOWNORMAL},
 };
 
-using HandOffs = VarnelTest;
+class HandOffs : public VarnelTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(VarnelTest::SetUp());
+        const std::wstring recorder = PathFromEnvironment(L"VARNEL_E2E_RECORDER");
+        ASSERT_FALSE(recorder.empty()) << "VARNEL_E2E_RECORDER must name the recorder program";
+        record_ = folder_ + L"\\handed-over.txt";
+        // The program, and through the shell the recorder, inherit it.
+        SetEnvironmentVariableW(L"VARNEL_E2E_RECORD", record_.c_str());
+
+        RestoreShellCommands();
+        const std::wstring command = L"\"" + recorder + L"\" \"%1\"";
+        for (const wchar_t* scheme : kSchemes) {
+            ASSERT_TRUE(SetString(HKEY_CURRENT_USER, kSavedCommands, scheme,
+                                  DefaultValue(HKEY_LOCAL_MACHINE, CommandKey(scheme)).value_or(L"")))
+                << "cannot note the shell's command for " << ToUtf8(scheme);
+            ASSERT_TRUE(SetString(HKEY_LOCAL_MACHINE, CommandKey(scheme), nullptr, command))
+                << "cannot register the recorder for " << ToUtf8(scheme);
+        }
+    }
+
+    void TearDown() override {
+        RestoreShellCommands();
+        SetEnvironmentVariableW(L"VARNEL_E2E_RECORD", nullptr);
+    }
+
+    std::wstring record_;  // where the recorder notes what it was handed
+};
 
 TEST_F(HandOffs, EachCommandHandsItsAddressOverWithItsShowCommand) {
-    const std::wstring recorder = PathFromEnvironment(L"VARNEL_E2E_RECORDER");
-    ASSERT_FALSE(recorder.empty()) << "VARNEL_E2E_RECORDER must name the recorder program";
-    const std::wstring record = folder_ + L"\\handed-over.txt";
-    // The program, and through the shell the recorder, inherit it.
-    SetEnvironmentVariableW(L"VARNEL_E2E_RECORD", record.c_str());
-    const std::wstring command = L"\"" + recorder + L"\" \"%1\"";
-    ShellHandler http(L"http", command), mailto(L"mailto", command);
-    ASSERT_TRUE(http.registered() && mailto.registered()) << "cannot register the recorder with the shell";
     ASSERT_NO_FATAL_FAILURE(Launch());
 
     const auto start = [&](const HandOff& h) { h.button ? app_->Press(h.id) : app_->Choose(h.id); };
@@ -121,10 +150,10 @@ TEST_F(HandOffs, EachCommandHandsItsAddressOverWithItsShowCommand) {
         expected += std::to_wstring(h.show) + L"\t" + h.address + L"\n";
         ++handed_over;
         ASSERT_TRUE(WaitUntil([&] {
-            const std::wstring recorded = Recorded(record);
+            const std::wstring recorded = Recorded(record_);
             return std::count(recorded.begin(), recorded.end(), L'\n') >= handed_over;
         })) << "nothing was handed over";
-        ASSERT_TEXT(Recorded(record), expected);
+        ASSERT_TEXT(Recorded(record_), expected);
     }
     EXPECT_TRUE(app_->Dialogs().empty());
 }

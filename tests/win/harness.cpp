@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -10,6 +11,7 @@
 
 #include "forms/application.h"
 #include "forms/gbk.h"
+#include "tests/timeouts.h"
 #include "ui/Unit1.h"
 
 namespace wintest {
@@ -56,30 +58,35 @@ BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
     return TRUE;
 }
 
-// Unblocks the test's thread: answers every dialog box of this process and
-// closes every modal form of the window layer.
-BOOL CALLBACK Rescue(HWND window, LPARAM) {
+// The windows of this process that hold the test's thread in a modal loop:
+// dialog boxes and the window layer's modal forms.
+BOOL CALLBACK CollectModal(HWND window, LPARAM data) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        (IsDialogBox(window) || (ClassOf(window) == L"VarnelWindow" && GetWindow(window, GW_OWNER) != nullptr))) {
+        reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+    }
+    return TRUE;
+}
+
+// Unblocks the test's thread: answers a dialog box, closes a modal form.
+void Rescue(HWND window) {
     if (IsDialogBox(window)) {
         for (int id : {IDCANCEL, IDNO, IDOK}) {
             if (GetDlgItem(window, id) != nullptr) {
                 Click(window, id);
-                return TRUE;
+                return;
             }
         }
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    } else if (ClassOf(window) == L"VarnelWindow" && GetWindow(window, GW_OWNER) != nullptr) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
     }
-    return TRUE;
+    PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(testtime::Scaled(timeout_ms));
     for (;;) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -149,13 +156,20 @@ void Paste(HWND edit, std::wstring_view text) {
     std::copy(text.begin(), text.end(), chars);
     chars[text.size()] = L'\0';
     GlobalUnlock(data);
-    if (!OpenClipboard(edit)) {
+    // A paste of nothing would pass for a paste that the entry refused.
+    if (!PumpUntil([edit] { return OpenClipboard(edit) != FALSE; })) {
         GlobalFree(data);
+        ADD_FAILURE() << "the clipboard did not open: error " << GetLastError();
         return;
     }
     EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, data);
+    const bool placed = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    if (!placed) GlobalFree(data);
     CloseClipboard();
+    if (!placed) {
+        ADD_FAILURE() << "the text could not be put on the clipboard";
+        return;
+    }
     SendMessageW(edit, WM_PASTE, 0, 0);
 }
 
@@ -213,18 +227,23 @@ void PostKey(HWND target, UINT virtual_key) {
 
 Helper::Helper(std::function<HWND()> find, std::function<void(HWND)> act, int timeout_ms)
     : thread_([this, find = std::move(find), act = std::move(act), timeout_ms] {
-          const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-          while (!stop_ && Clock::now() < deadline) {
-              if (HWND window = find()) {
-                  act(window);
-                  found_ = true;
-                  return;
+          const auto allowed = std::chrono::milliseconds(testtime::Scaled(timeout_ms));
+          std::map<HWND, Clock::time_point> open_since;
+          while (!stop_) {
+              if (!found_) {
+                  if (HWND window = find()) {
+                      act(window);
+                      found_ = true;
+                  }
+              }
+              std::vector<HWND> modal;
+              EnumWindows(CollectModal, reinterpret_cast<LPARAM>(&modal));
+              const auto now = Clock::now();
+              for (HWND window : modal) {
+                  const auto since = open_since.emplace(window, now).first->second;
+                  if (now - since > allowed) Rescue(window);
               }
               Sleep(10);
-          }
-          while (!stop_) {
-              EnumWindows(Rescue, 0);
-              Sleep(200);
           }
       }) {}
 

@@ -20,7 +20,8 @@ class TForm1;
 namespace wintest {
 
 // Processes the thread's messages through the application (with its keyboard
-// handling) until `done` holds; false when `timeout_ms` passed first.
+// handling) until `done` holds; false when `timeout_ms` (stretched by
+// testtime::Scaled) passed first.
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 // Processes what is queued now.
 void PumpPending();
@@ -57,7 +58,8 @@ std::string GbkTextOf(HWND window);
 
 // Sends one typed character (WM_CHAR) per UTF-16 unit of `text`.
 void Type(HWND edit, std::wstring_view text);
-// Puts `text` on the clipboard and sends WM_PASTE.
+// Puts `text` on the clipboard and sends WM_PASTE; a test failure when the
+// clipboard cannot be had.
 void Paste(HWND edit, std::wstring_view text);
 struct Selection {
     DWORD start = 0, end = 0;
@@ -90,9 +92,10 @@ void Click(HWND dialog, int id);
 void PostKey(HWND target, UINT virtual_key);
 
 // A helper thread that waits for a window and then acts on it, while the test's
-// thread is in a modal loop. When the window does not come within the time
-// allowed, it presses a button of any dialog box of this process, so that the
-// test's thread is not left waiting, and reports the window as not found.
+// thread is in a modal loop. A dialog box or modal form of this process that is
+// still open `timeout_ms` after it appeared (whether or not it is the window
+// waited for) is answered with Cancel, No or OK, or closed, so that the test's
+// thread is not left waiting. Time-outs here are stretched by testtime::Scaled.
 class Helper {
 public:
     Helper(std::function<HWND()> find, std::function<void(HWND)> act, int timeout_ms = 15000);

@@ -3,6 +3,9 @@
 // status panel and input-error box, and the path of user.ini.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +20,25 @@ namespace wintest {
 namespace {
 
 namespace ids = varnel::ids;
+
+// A popup menu of this process on the screen.
+HWND OpenMenuOfThisProcess() {
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) != nullptr) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(menu, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(menu)) return menu;
+    }
+    return nullptr;
+}
+
+// Posts Alt + `key` (down and up) as the keyboard delivers it to the focus.
+void PostAltKey(HWND focus, UINT key) {
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    const LPARAM alt_down = 1 << 29;
+    PostMessageW(focus, WM_SYSKEYDOWN, key, 1 | scan | alt_down);
+    PostMessageW(focus, WM_SYSKEYUP, key, 1 | scan | alt_down | 0xC0000000);
+}
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -52,6 +74,9 @@ TEST_F(MainWindowTest, TypingIntoThePlateEntryStopsAt12GbkBytes) {
         {"a character GBK cannot hold is refused", "沪A", false, L"\x0E01" L"1", "沪A1"},
         {"typing replaces a full entry's selection", "沪A0001京京x", true, L"京", "京"},
     };
+    const Selection opened = SelectionOf(Entry());
+    EXPECT_EQ(opened.start, 0u);
+    EXPECT_EQ(opened.end, 6u) << "the entry's text, 沪A0001, is not selected whole when the window opens";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare(c.before, c.select_all);
@@ -83,15 +108,19 @@ TEST_F(MainWindowTest, APasteIntoThePlateEntryIsCutAtACharacterBoundary) {
     }
 }
 
-TEST_F(MainWindowTest, TheOptionStartsCheckedAndTogglingTwiceChecksItAgain) {
+// The menu is used as with the keyboard: Alt+O opens Options with its top entry,
+// 自动调整精度, highlighted, and Enter, pressed once the menu is open, chooses it.
+TEST_F(MainWindowTest, TheOptionStartsCheckedAndChoosingItByKeyboardTogglesIt) {
     EXPECT_TRUE(window->N10.Checked());
     EXPECT_TRUE(AutoAdjustChecked());
-    window.ChooseMenu(ids::kAutoAdjust);
-    EXPECT_FALSE(window->N10.Checked());
-    EXPECT_FALSE(AutoAdjustChecked()) << "the menu shows another state";
-    window.ChooseMenu(ids::kAutoAdjust);
-    EXPECT_TRUE(window->N10.Checked());
-    EXPECT_TRUE(AutoAdjustChecked()) << "the menu shows another state";
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "chosen twice" : "chosen once");
+        Helper enter(OpenMenuOfThisProcess, [this](HWND) { PostKey(window.Handle(), VK_RETURN); });
+        PostAltKey(GetFocus(), 'O');
+        EXPECT_TRUE(PumpUntil([&] { return window->N10.Checked() == checked; }));
+        EXPECT_TRUE(enter.Finish()) << "the Options menu did not open";
+        EXPECT_EQ(AutoAdjustChecked(), checked) << "the menu shows another state";
+    }
 }
 
 TEST_F(MainWindowTest, IsCreatedWithThePlateTableInItsListedOrder) {
@@ -170,6 +199,38 @@ TEST_F(MainWindowTest, RunRejectsAShortPlateWithTheInputErrorBox) {
         EXPECT_EQ(window->StatusBar1.PanelText(1), "当前搜索精度：中");
         EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun));
     }
+}
+
+// The results area and the precision panel, written by the search through its
+// sink, note whether Run was enabled at each write.
+struct WritesSeen {
+    HWND toolbar;
+    int writes = 0;
+    int while_run_enabled = 0;
+};
+
+LRESULT CALLBACK NoteWrite(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+    if (message == EM_REPLACESEL || message == SB_SETTEXTW) {
+        auto* seen = reinterpret_cast<WritesSeen*>(data);
+        ++seen->writes;
+        if (SendMessageW(seen->toolbar, TB_ISBUTTONENABLED, ids::kRun, 0) != 0) ++seen->while_run_enabled;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWrites) {
+    WritesSeen seen{window->ToolBar1.Handle()};
+    const HWND written[] = {window->Memo1.Handle(), window->StatusBar1.Handle()};
+    for (HWND target : written) {
+        ASSERT_TRUE(SetWindowSubclass(target, NoteWrite, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+    }
+    window.PressButton(ids::kRun);  // the entry holds 沪A0001
+    for (HWND target : written) RemoveWindowSubclass(target, NoteWrite, 1);
+
+    EXPECT_EQ(window->Transcript.Text(), SearchOfHuA0001());
+    EXPECT_GT(seen.writes, 0);
+    EXPECT_EQ(seen.while_run_enabled, 0) << "Run was enabled while the search wrote";
+    EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun)) << "Run stayed disabled";
 }
 
 TEST(UserIniPathTest, IsBesideTheExecutable) {

@@ -2,10 +2,13 @@
 // failures that reach the user through the central failure report.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/application.h"
+#include "forms/files.h"
 #include "forms/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
@@ -17,6 +20,11 @@ namespace {
 namespace ids = varnel::ids;
 
 const char kHeading[] = "您所查的号码是：沪A0001";
+
+// The attributes a user sets on a file: read-only, hidden, system.
+DWORD AttributesOf(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
 
 class SaveTest : public testing::Test {
 protected:
@@ -57,7 +65,6 @@ TEST_F(SaveTest, SavesTheSearchThroughTheDialogAndOffersTheLastPathNextTime) {
     EXPECT_EQ(offered.filter, "文本文档(*.txt)");
     EXPECT_FALSE(offered.read_only_box);
     const std::string saved = ReadBytes(first);
-    EXPECT_EQ(saved.size(), 234u);
     EXPECT_EQ(saved, expected);
 
     // The second use offers the first file; a name without extension stays as typed.
@@ -121,33 +128,37 @@ TEST_F(SaveTest, WritesTheTranscriptsBytesUnchanged) {
 
         EXPECT_EQ(ReadBytes(path), c.expected);
     }
-    EXPECT_EQ(ReadBytes(folder / "saved.txt").size(), 3002u);
-    EXPECT_EQ(Lines({"", kHeading}).size(), 27u);
 }
 
 TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
     const std::string text = Lines({"", kHeading, "上海市区"});
+    enum class Existing { None, HeldOpen, ReadOnly };
     struct Case {
         const char* name;
         std::string path;
         DWORD error;
-        bool held_open;
+        Existing existing;
     };
+    // A read-only file is refused when it is opened, or, where the system lets
+    // the open through (Wine run as root), when it is replaced.
     const Case cases[] = {
-        {"missing folder", folder / "没有的文件夹\\结果.txt", ERROR_PATH_NOT_FOUND, false},
-        {"name Windows refuses", folder / "a<b.txt", ERROR_INVALID_NAME, false},
-        {"file held open by another handle", folder / "held.txt", ERROR_SHARING_VIOLATION, true},
+        {"missing folder", folder / "没有的文件夹\\结果.txt", ERROR_PATH_NOT_FOUND, Existing::None},
+        {"name Windows refuses", folder / "a<b.txt", ERROR_INVALID_NAME, Existing::None},
+        {"file held open by another handle", folder / "held.txt", ERROR_SHARING_VIOLATION, Existing::HeldOpen},
+        {"read-only file", folder / "只读.txt", ERROR_ACCESS_DENIED, Existing::ReadOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window->Memo1.SetText(text);
+        const std::wstring path = forms::Widen(c.path);
         HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.held_open) {
-            WriteBytes(c.path, "old bytes");
-            held = CreateFileW(forms::Widen(c.path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        if (c.existing != Existing::None) WriteBytes(c.path, "old bytes");
+        if (c.existing == Existing::HeldOpen) {
+            held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
         }
+        if (c.existing == Existing::ReadOnly) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
         const std::vector<std::string> before = FilesIn(folder.Path());
 
         const MessageBoxSeen box = ReportedBy([&] { window->Transcript.SaveToFile(c.path); });
@@ -156,10 +167,89 @@ TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
         ExpectReport(box, "Cannot create file \"" + c.path + "\". " + SystemText(c.error) + ".");
         EXPECT_EQ(window->Transcript.Text(), text);
         EXPECT_EQ(FilesIn(folder.Path()), before);
-        if (c.held_open) {
+        if (c.existing != Existing::None) {
             EXPECT_EQ(ReadBytes(c.path), "old bytes");
         }
+        if (c.existing == Existing::ReadOnly) {
+            EXPECT_EQ(AttributesOf(path), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+                << "the file's attributes changed";
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
     }
+}
+
+// The saved file takes the place of the old one as that file: its attributes
+// stay. The file written first beside it is named so that it fits wherever
+// the target's own name fits, also in a folder whose path is 250 characters long.
+TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
+    const std::string text = Lines({"", kHeading, "上海市区"});
+    const std::string short_folder = folder / "短";
+    const std::string long_folder =
+        folder.Path() + "\\" + std::string(250 - forms::Widen(folder.Path()).size() - 1, 'd');
+    ASSERT_EQ(forms::Widen(long_folder).size(), 250u);
+    for (const std::string& made : {short_folder, long_folder}) {
+        ASSERT_TRUE(CreateDirectoryW(forms::Widen(made).c_str(), nullptr));
+    }
+    struct Case {
+        const char* name;
+        std::string folder;
+        DWORD attributes;  // of the file before, if it exists
+    };
+    const Case cases[] = {
+        {"hidden file", short_folder, FILE_ATTRIBUTE_HIDDEN},
+        {"hidden file in the long folder", long_folder, FILE_ATTRIBUTE_HIDDEN},
+        {"new file in the long folder", long_folder, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.folder + "\\r.txt";
+        const std::wstring wide_path = forms::Widen(path);
+        if (c.attributes != 0) {
+            WriteBytes(path, "old bytes");
+            ASSERT_TRUE(SetFileAttributesW(wide_path.c_str(), c.attributes));
+        }
+        window->Memo1.SetText(text);
+
+        const MessageBoxSeen box = ReportedBy([&] { window->Transcript.SaveToFile(path); });
+
+        EXPECT_FALSE(box.seen) << box.text;
+        EXPECT_EQ(ReadBytes(path), text);
+        EXPECT_EQ(AttributesOf(wide_path), c.attributes) << "the file's attributes changed";
+        EXPECT_EQ(FilesIn(c.folder), std::vector<std::string>{"r.txt"}) << "something was left beside the file";
+        SetFileAttributesW(wide_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide_path.c_str());
+    }
+    for (const std::string& made : {short_folder, long_folder}) RemoveDirectoryW(forms::Widen(made).c_str());
+}
+
+// Another program opens the file while the new content is being written beside
+// it (as a viewer does, sharing reading and writing but not its removal): the
+// file cannot be replaced, which is reported as such, and it keeps its content.
+TEST_F(SaveTest, ReportsAFileThatAnotherHandleOpensWhileTheSaveWrites) {
+    const std::string path = folder / "viewed.txt";
+    const std::wstring wide_path = forms::Widen(path);
+    WriteBytes(path, "old bytes");
+    const std::string bytes(32 << 20, 'x');  // long enough to write for the other handle to come first
+
+    std::atomic<bool> saved{false};
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+    std::thread opener([&] {
+        // Once a second file shows in the folder, the save is writing.
+        while (!saved && FilesIn(folder.Path()).size() < 2) Sleep(1);
+        while (!saved && viewer == INVALID_HANDLE_VALUE) {
+            viewer = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+    });
+    const MessageBoxSeen box = ReportedBy([&] { forms::WriteWholeFile(path, bytes); });
+    saved = true;
+    opener.join();
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE) << "the other handle never opened the file";
+    CloseHandle(viewer);
+
+    EXPECT_EQ(box.text, "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION) + ".");
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"viewed.txt"}) << "something was left beside the file";
 }
 
 TEST_F(SaveTest, TheSaveCommandReportsAFailureAndRemembersThePath) {
