@@ -158,7 +158,9 @@ TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
         }
-        if (c.existing == Existing::ReadOnly) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        if (c.existing == Existing::ReadOnly) {
+            ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
         const std::vector<std::string> before = FilesIn(folder.Path());
 
         const MessageBoxSeen box = ReportedBy([&] { window->Transcript.SaveToFile(c.path); });
@@ -228,28 +230,34 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
 TEST_F(SaveTest, ReportsAFileThatAnotherHandleOpensWhileTheSaveWrites) {
     const std::string path = folder / "viewed.txt";
     const std::wstring wide_path = forms::Widen(path);
-    WriteBytes(path, "old bytes");
-    const std::string bytes(32 << 20, 'x');  // long enough to write for the other handle to come first
+    // The other handle must come while the save writes; on a busy machine a save
+    // may finish first, so it is tried again with more to write.
+    for (std::size_t megabytes = 32; megabytes <= 128; megabytes *= 2) {
+        WriteBytes(path, "old bytes");
+        const std::string bytes(megabytes << 20, 'x');
+        std::atomic<bool> saved{false};
+        HANDLE viewer = INVALID_HANDLE_VALUE;
+        std::thread opener([&] {
+            // Once a second file shows in the folder, the save is writing.
+            while (!saved && FilesIn(folder.Path()).size() < 2) Sleep(1);
+            while (!saved && viewer == INVALID_HANDLE_VALUE) {
+                viewer = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            }
+        });
+        const MessageBoxSeen box = ReportedBy([&] { forms::WriteWholeFile(path, bytes); });
+        saved = true;
+        opener.join();
+        if (viewer == INVALID_HANDLE_VALUE) continue;
+        CloseHandle(viewer);
 
-    std::atomic<bool> saved{false};
-    HANDLE viewer = INVALID_HANDLE_VALUE;
-    std::thread opener([&] {
-        // Once a second file shows in the folder, the save is writing.
-        while (!saved && FilesIn(folder.Path()).size() < 2) Sleep(1);
-        while (!saved && viewer == INVALID_HANDLE_VALUE) {
-            viewer = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        }
-    });
-    const MessageBoxSeen box = ReportedBy([&] { forms::WriteWholeFile(path, bytes); });
-    saved = true;
-    opener.join();
-    ASSERT_NE(viewer, INVALID_HANDLE_VALUE) << "the other handle never opened the file";
-    CloseHandle(viewer);
-
-    EXPECT_EQ(box.text, "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION) + ".");
-    EXPECT_EQ(ReadBytes(path), "old bytes");
-    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"viewed.txt"}) << "something was left beside the file";
+        EXPECT_EQ(box.text, "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION) + ".");
+        EXPECT_EQ(ReadBytes(path), "old bytes");
+        EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"viewed.txt"})
+            << "something was left beside the file";
+        return;
+    }
+    FAIL() << "the other handle never opened the file while a save wrote, even with 128 MB to write";
 }
 
 TEST_F(SaveTest, TheSaveCommandReportsAFailureAndRemembersThePath) {
