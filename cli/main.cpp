@@ -1,12 +1,16 @@
 // varnel-cli: looks up the region of licence plates given as arguments or, one
 // per line, on standard input, with the same search as the window program.
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lookup/plate_search.h"
 #include "platform.h"
@@ -14,21 +18,6 @@
 
 namespace varnel::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: varnel-cli [options] [PLATE ...]\n"
-    "Looks up where Chinese licence plates were issued. Without PLATE, reads one\n"
-    "plate per line from standard input.\n"
-    "\n"
-    "Options:\n"
-    "  -f, --fixed-precision  start every search at 6 bytes instead of the plate's length\n"
-    "  -e, --encoding ENC     utf-8 (default) or gbk, for arguments, input and output;\n"
-    "                         with gbk every output line ends in CR LF\n"
-    "      --trace            print every step of the search instead of the results\n"
-    "  -h, --help             show this help\n"
-    "      --                 end of options\n"
-    "\n"
-    "Exit status: 0 all plates found, 1 some not found, 2 a plate rejected or a usage error.\n";
 
 constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr std::size_t kFlushSize = 1 << 16;
@@ -46,6 +35,14 @@ public:
         codec_.AppendFromGbk(gbk_text, buffer_);
         buffer_.append(codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n");
         if (buffer_.size() >= kFlushSize) Flush();
+    }
+    // Writes GBK `text` whose lines end in LF, with the console's line ends.
+    void Text(std::string_view gbk_text) {
+        for (std::size_t start = 0; start < gbk_text.size();) {
+            const std::size_t end = std::min(gbk_text.find('\n', start), gbk_text.size());
+            Line({}, gbk_text.substr(start, end - start));
+            start = end + 1;
+        }
     }
     void Flush() {
         std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
@@ -164,59 +161,97 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
+struct Options {
+    bool fixed_precision = false;
+    bool trace = false;
+    std::string encoding = "utf-8";
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> plates;
+};
+
+constexpr std::string_view kExamples =
+    "\n"
+    "Examples:\n"
+    "  varnel-cli 沪A0001                  search plates given as arguments\n"
+    "  varnel-cli -e gbk < plates.txt      search each line of a GBK file\n"
+    "  varnel-cli --trace -f 沪AM1234       show every step of one search\n"
+    "\n"
+    "Exit status: 0 all plates found, 1 some not found, 2 a plate rejected or a usage error.\n";
+
+void DescribeOptions(CLI::App& app, Options& options) {
+    app.set_help_flag();  // help is written by the program itself, in the chosen encoding
+    app.allow_extras();   // unknown options are reported by name below
+    app.add_option("PLATE", options.plates, "plates to search; without any, one plate per line of standard input");
+    app.add_flag("-f,--fixed-precision", options.fixed_precision,
+                 "start every search at 6 bytes instead of the plate's length")
+        ->group("Search");
+    app.add_flag("--trace", options.trace, "print every step of the search instead of the results")->group("Search");
+    app.add_option("-e,--encoding", options.encoding,
+                   "utf-8 (default) or gbk, for arguments, input and output; with gbk every output line ends in CR LF")
+        ->type_name("ENC")
+        ->group("Text");
+    app.add_flag("-h,--help", options.help, "show this help")->group("Information");
+    app.add_flag("--version", options.version, "show the program's version")->group("Information");
+}
+
+// Reads the command line into `options`. Returns a usage error's message, or
+// nothing when the command line is sound. Everything after "--" is a plate.
+std::optional<std::string> ParseCommandLine(const std::vector<std::string>& arguments, Options& options) {
+    const auto end_of_options = std::find(arguments.begin(), arguments.end(), "--");
+    CLI::App app("Looks up where Chinese licence plates were issued.", "varnel-cli");
+    DescribeOptions(app, options);
+    try {
+        app.parse(std::vector<std::string>(std::make_reverse_iterator(end_of_options), arguments.rend()));
+    } catch (const CLI::ArgumentMismatch&) {
+        return "option -e/--encoding needs an encoding (utf-8 or gbk)";
+    } catch (const CLI::ParseError& error) {
+        return std::string(error.what());
+    }
+    for (const std::string& extra : app.remaining()) return "unknown option '" + extra + "'";
+    // Before "--", a word that begins with "-" is an option, never a plate.
+    for (const std::string& plate : options.plates) {
+        if (plate.size() > 1 && plate[0] == '-') return "unknown option '" + plate + "'";
+    }
+    if (end_of_options != arguments.end()) options.plates.insert(options.plates.end(), end_of_options + 1, arguments.end());
+    return std::nullopt;
+}
+
+std::optional<Encoding> EncodingNamed(const std::string& name) {
+    if (name == "utf-8" || name == "UTF-8" || name == "utf8") return Encoding::Utf8;
+    if (name == "gbk" || name == "GBK") return Encoding::Gbk;
+    return std::nullopt;
+}
+
+std::string HelpText() {
+    Options unused;
+    CLI::App app("Looks up where Chinese licence plates were issued.", "varnel-cli");
+    DescribeOptions(app, unused);
+    std::string text = app.help();
+    // The formatter leaves two blank lines after each group; one is enough.
+    for (std::size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+    return text + std::string(kExamples);
+}
+
 int Main(int argc, char** argv) {
     UseBinaryStreams();
     const CommandLine line = ReadCommandLine(argc, argv);
-    bool auto_adjust = true;
-    bool trace = false;
-    Encoding encoding = Encoding::Utf8;
-    std::size_t first_plate = line.arguments.size();
-    for (std::size_t i = 0; i < line.arguments.size(); ++i) {
-        const std::string& arg = line.arguments[i];
-        if (arg == "--") {
-            first_plate = i + 1;
-            break;
-        }
-        if (arg == "-h" || arg == "--help") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-            return 0;
-        }
-        if (arg == "-f" || arg == "--fixed-precision") {
-            auto_adjust = false;
-        } else if (arg == "--trace") {
-            trace = true;
-        } else if (arg == "-e" || arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
-            std::string value;
-            if (arg.rfind("--encoding=", 0) == 0) {
-                value = arg.substr(std::strlen("--encoding="));
-            } else if (i + 1 < line.arguments.size()) {
-                value = line.arguments[++i];
-            } else {
-                return UsageError("option " + arg + " needs an encoding (utf-8 or gbk)");
-            }
-            if (value == "utf-8" || value == "UTF-8" || value == "utf8") {
-                encoding = Encoding::Utf8;
-            } else if (value == "gbk" || value == "GBK") {
-                encoding = Encoding::Gbk;
-            } else {
-                return UsageError("unknown encoding '" + value + "' (use utf-8 or gbk)");
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option '" + arg + "'");
-        } else {
-            first_plate = i;
-            break;
-        }
-    }
+    Options options;
+    if (const auto error = ParseCommandLine(line.arguments, options)) return UsageError(*error);
+    const std::optional<Encoding> encoding = EncodingNamed(options.encoding);
+    if (!encoding) return UsageError("unknown encoding '" + options.encoding + "' (use utf-8 or gbk)");
 
-    const TextCodec codec(encoding);
-    Run run(codec, auto_adjust, trace);
-    if (first_plate == line.arguments.size()) {
+    const TextCodec codec(*encoding);
+    if (options.help || options.version) {
+        Output output(codec);
+        output.Text(options.help ? HelpText() : "varnel-cli 2.00\n");
+        return 0;
+    }
+    Run run(codec, !options.fixed_precision, options.trace);
+    if (options.plates.empty()) {
         run.SearchLines(stdin);
     } else {
-        for (std::size_t i = first_plate; i < line.arguments.size(); ++i) {
-            run.Search(line.arguments[i], line.utf8, {});
-        }
+        for (const std::string& plate : options.plates) run.Search(plate, line.utf8, {});
     }
     return run.Finish();
 }
