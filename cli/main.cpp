@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -21,12 +23,27 @@ namespace {
 
 constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr std::size_t kFlushSize = 1 << 16;
+// No plate is near this long; longer input lines are skipped unread.
+constexpr std::size_t kLongestLine = 4096;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Standard input or output failed: the program stops at once with exit status 3.
+// A closed pipe carries no message, as with cat and grep.
+struct IoError {
+    std::string message;
+};
+
+IoError ReadError() { return {std::string("cannot read input: ") + std::strerror(errno)}; }
+
+IoError WriteError() {
+    if (WriteFailedOnClosedPipe()) return {};
+    return {std::string("cannot write output: ") + std::strerror(errno)};
+}
 
 // Collects the output and writes it in large blocks.
 class Output {
 public:
     explicit Output(const TextCodec& codec) : codec_(codec) { buffer_.reserve(2 * kFlushSize); }
-    ~Output() { Flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -44,9 +61,12 @@ public:
             start = end + 1;
         }
     }
+    // Throws IoError when the output cannot be written.
     void Flush() {
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-        std::fflush(stdout);
+        errno = 0;
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() || std::fflush(stdout) != 0) {
+            throw WriteError();
+        }
         buffer_.clear();
     }
 
@@ -85,7 +105,7 @@ public:
         : codec_(codec), auto_adjust_(auto_adjust), output_(codec), results_(output_), trace_(output_),
           sink_(trace ? static_cast<SearchSink&>(trace_) : results_) {}
 
-    // `where` names the input line in messages; empty for an argument.
+    // `where` names the argument or input line in messages.
     void Search(std::string_view text, bool text_is_utf8, const std::string& where) {
         const TextCodec& input = text_is_utf8 ? utf8_codec() : codec_;
         if (!input.ToGbk(text, plate_)) {
@@ -105,20 +125,41 @@ public:
         }
     }
 
-    void SearchLines(std::FILE* in) {
-        std::string pending;
-        char block[1 << 16];
-        std::size_t number = 0;
-        std::size_t got;
-        while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-            pending.append(block, got);
-            std::size_t start = 0;
-            for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-                SearchLine(std::string_view(pending).substr(start, end - start), ++number);
-            }
-            pending.erase(0, start);
+    void SearchArguments(const std::vector<std::string>& plates, bool utf8) {
+        for (std::size_t i = 0; i < plates.size(); ++i) {
+            Search(plates[i], utf8, "argument " + std::to_string(i + 1) + ": ");
         }
-        if (!pending.empty()) SearchLine(pending, ++number);
+    }
+
+    // Searches each line of `in`. A line longer than kLongestLine is skipped as
+    // it streams by, so memory stays the same whatever the input. Throws
+    // IoError on a read error, after the lines before it have been answered.
+    void SearchLines(std::FILE* in) {
+        std::string line;
+        line.reserve(kLongestLine);
+        bool overlong = false;
+        std::size_t number = 0;
+        char block[1 << 16];
+        std::size_t got;
+        errno = 0;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
+            for (std::size_t start = 0; start < got;) {
+                const auto* newline = static_cast<const char*>(std::memchr(block + start, '\n', got - start));
+                const std::size_t end = newline == nullptr ? got : newline - block;
+                if (!overlong && line.size() + (end - start) > kLongestLine) {
+                    overlong = true;
+                    line.clear();
+                }
+                if (!overlong) line.append(block + start, end - start);
+                if (newline == nullptr) break;
+                SearchLine(line, overlong, ++number);
+                line.clear();
+                overlong = false;
+                start = end + 1;
+            }
+        }
+        if (std::ferror(in)) throw ReadError();
+        if (!line.empty() || overlong) SearchLine(line, overlong, ++number);
     }
 
     int Finish() {
@@ -127,14 +168,26 @@ public:
     }
 
 private:
-    void SearchLine(std::string_view line, std::size_t number) {
+    void SearchLine(std::string_view line, bool overlong, std::size_t number) {
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (overlong) {
+            Fail(where + "longer than " + std::to_string(kLongestLine) + " bytes, skipped");
+            return;
+        }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        Search(line, false, "line " + std::to_string(number) + ": ");
+        // Notepad starts UTF-8 files with a byte-order mark.
+        if (number == 1 && codec_.encoding() == Encoding::Utf8 && line.substr(0, 3) == kUtf8ByteOrderMark) {
+            line.remove_prefix(3);
+        }
+        // Blank lines, such as an empty last line, are no plates.
+        if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+        Search(line, false, where);
     }
 
     void Fail(const std::string& message) {
         output_.Flush();  // keep the order of results and messages on a shared terminal
-        std::fprintf(stderr, "varnel-cli: %s\n", message.c_str());
+        const char* end = codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n";
+        std::fprintf(stderr, "varnel-cli: %s%s", message.c_str(), end);
         status_ = 2;
     }
 
@@ -177,7 +230,11 @@ constexpr std::string_view kExamples =
     "  varnel-cli -e gbk < plates.txt      search each line of a GBK file\n"
     "  varnel-cli --trace -f 沪AM1234       show every step of one search\n"
     "\n"
-    "Exit status: 0 all plates found, 1 some not found, 2 a plate rejected or a usage error.\n";
+    "\n"
+    "Standard input: one plate per line; blank lines are skipped, and lines longer\n"
+    "than 4096 bytes are reported and skipped.\n"
+    "Exit status: 0 all plates found, 1 some not found, 2 a plate rejected or a usage\n"
+    "error, 3 standard input or output failed.\n";
 
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding
@@ -233,7 +290,7 @@ std::string HelpText() {
     return text + std::string(kExamples);
 }
 
-int Main(int argc, char** argv) {
+int Execute(int argc, char** argv) {
     UseBinaryStreams();
     const CommandLine line = ReadCommandLine(argc, argv);
     Options options;
@@ -245,15 +302,25 @@ int Main(int argc, char** argv) {
     if (options.help || options.version) {
         Output output(codec);
         output.Text(options.help ? HelpText() : "varnel-cli 2.00\n");
+        output.Flush();
         return 0;
     }
     Run run(codec, !options.fixed_precision, options.trace);
     if (options.plates.empty()) {
         run.SearchLines(stdin);
     } else {
-        for (const std::string& plate : options.plates) run.Search(plate, line.utf8, {});
+        run.SearchArguments(options.plates, line.utf8);
     }
     return run.Finish();
+}
+
+int Main(int argc, char** argv) {
+    try {
+        return Execute(argc, argv);
+    } catch (const IoError& error) {
+        if (!error.message.empty()) std::fprintf(stderr, "varnel-cli: %s\n", error.message.c_str());
+        return 3;
+    }
 }
 
 }  // namespace

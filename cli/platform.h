@@ -20,4 +20,7 @@ CommandLine ReadCommandLine(int argc, char** argv);
 // Standard input and output carry bytes unchanged (no CR LF translation).
 void UseBinaryStreams();
 
+// Whether the write that just failed went to a pipe whose reader has gone.
+bool WriteFailedOnClosedPipe();
+
 }  // namespace varnel::cli

@@ -56,4 +56,6 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 
 void UseBinaryStreams() {}
 
+bool WriteFailedOnClosedPipe() { return errno == EPIPE; }
+
 }  // namespace varnel::cli

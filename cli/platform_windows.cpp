@@ -64,4 +64,10 @@ void UseBinaryStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+bool WriteFailedOnClosedPipe() {
+    // The C library reports this as EINVAL, which says too little.
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 }  // namespace varnel::cli
