@@ -9,6 +9,7 @@ source scripts/env.sh
 packages=(
   cmake make g++ ninja-build pkg-config python3
   googletest libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
+  libcli11-dev nlohmann-json3-dev libcsv-dev libssl-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 nasm
   wine wine32 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei fonts-dejavu-core
   fonts-wine locales time bc debian-archive-keyring ca-certificates
