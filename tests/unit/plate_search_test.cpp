@@ -96,6 +96,9 @@ struct Case {
     SearchOutcome outcome;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::vector<std::string> Expected(const Case& c) {
     if (c.outcome == SearchOutcome::Rejected) return {};
     std::vector<std::string> calls = {"busy true", "line ", std::string("line 您所查的号码是：") + c.plate};
