@@ -14,6 +14,9 @@ class SearchSink {
 public:
     virtual ~SearchSink() = default;
     virtual void AppendLine(std::string_view line) = 0;
+    // A found row's region, `region` being what AppendLine would receive; a sink
+    // that prepares each row's text once can tell the rows apart by `row`.
+    virtual void AppendRegion(std::size_t /*row*/, std::string_view region) { AppendLine(region); }
     virtual void ShowPrecision(std::string_view text) = 0;
     virtual void SetBusy(bool busy) = 0;
 };
