@@ -22,7 +22,7 @@ namespace varnel::cli {
 namespace {
 
 constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
-constexpr std::size_t kFlushSize = 1 << 16;
+constexpr std::size_t kFlushSize = 1 << 20;
 // No plate is near this long; longer input lines are skipped unread.
 constexpr std::size_t kLongestLine = 4096;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -47,11 +47,17 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    void Line(std::string_view tag, std::string_view gbk_text) {
-        buffer_.append(tag);
-        codec_.AppendFromGbk(gbk_text, buffer_);
-        buffer_.append(codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n");
+    // Text already in the console's encoding.
+    void Append(std::string_view text) { buffer_.append(text); }
+    void AppendGbk(std::string_view gbk_text) { codec_.AppendFromGbk(gbk_text, buffer_); }
+    void EndLine() {
+        buffer_.append(line_end_);
         if (buffer_.size() >= kFlushSize) Flush();
+    }
+    void Line(std::string_view tag, std::string_view gbk_text) {
+        Append(tag);
+        AppendGbk(gbk_text);
+        EndLine();
     }
     // Writes GBK `text` whose lines end in LF, with the console's line ends.
     void Text(std::string_view gbk_text) {
@@ -72,19 +78,55 @@ public:
 
 private:
     const TextCodec& codec_;
+    const std::string_view line_end_ = codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n";
     std::string buffer_;
 };
 
-// Prints the lines that the results area would receive.
+// Prints the lines that the results area would receive. Fixed texts are
+// converted once: a row's region when first found, and the texts around the
+// plate in the heading and not-found lines, so that per plate only the plate's
+// own bytes are converted.
 class ResultsSink : public SearchSink {
 public:
-    explicit ResultsSink(Output& output) : output_(output) {}
-    void AppendLine(std::string_view line) override { output_.Line({}, line); }
+    ResultsSink(Output& output, const TextCodec& codec, std::size_t rows)
+        : output_(output), codec_(codec), regions_(rows),
+          heading_(Converted(kHeading)), not_found_(Converted(kNotFound)), not_found_end_(Converted(kNotFoundEnd)) {}
+
+    void AppendLine(std::string_view line) override {
+        if (StartsWith(line, kHeading)) {
+            output_.Append(heading_);
+            output_.AppendGbk(line.substr(kHeading.size()));
+        } else if (StartsWith(line, kNotFound) && line.size() >= kNotFound.size() + kNotFoundEnd.size() &&
+                   line.substr(line.size() - kNotFoundEnd.size()) == kNotFoundEnd) {
+            output_.Append(not_found_);
+            output_.AppendGbk(line.substr(kNotFound.size(), line.size() - kNotFound.size() - kNotFoundEnd.size()));
+            output_.Append(not_found_end_);
+        } else {
+            output_.AppendGbk(line);
+        }
+        output_.EndLine();
+    }
+    void AppendRegion(std::size_t row, std::string_view region) override {
+        std::optional<std::string>& text = regions_.at(row);
+        if (!text) text = Converted(region);
+        output_.Append(*text);
+        output_.EndLine();
+    }
     void ShowPrecision(std::string_view) override {}
     void SetBusy(bool) override {}
 
 private:
+    static bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+    std::string Converted(std::string_view gbk) const {
+        std::string text;
+        codec_.AppendFromGbk(gbk, text);
+        return text;
+    }
+
     Output& output_;
+    const TextCodec& codec_;
+    std::vector<std::optional<std::string>> regions_;  // by row, converted when first found
+    const std::string heading_, not_found_, not_found_end_;
 };
 
 // Prints every call that the search makes on its sink.
@@ -102,33 +144,33 @@ private:
 class Run {
 public:
     Run(const TextCodec& codec, bool auto_adjust, bool trace)
-        : codec_(codec), auto_adjust_(auto_adjust), output_(codec), results_(output_), trace_(output_),
+        : codec_(codec), auto_adjust_(auto_adjust), output_(codec), results_(output_, codec, table_.Count()),
+          trace_(output_),
           sink_(trace ? static_cast<SearchSink&>(trace_) : results_) {}
 
-    // `where` names the argument or input line in messages.
-    void Search(std::string_view text, bool text_is_utf8, const std::string& where) {
+    // Messages name the text as `kind` `number`: "argument 2", "line 7".
+    void Search(std::string_view text, bool text_is_utf8, const char* kind, std::size_t number) {
         const TextCodec& input = text_is_utf8 ? utf8_codec() : codec_;
         if (!input.ToGbk(text, plate_)) {
-            Fail(where + (input.encoding() == Encoding::Gbk ? "not valid GBK text"
-                                                             : "not valid UTF-8 text, or a character outside GBK"));
+            Fail(kind, number,
+                 input.encoding() == Encoding::Gbk ? "not valid GBK text"
+                                                   : "not valid UTF-8 text, or a character outside GBK");
             return;
         }
         switch (SearchPlate(table_, plate_, auto_adjust_, sink_)) {
             case SearchOutcome::Found: break;
             case SearchOutcome::NotFound: status_ = std::max(status_, 1); break;
             case SearchOutcome::Rejected: {
-                std::string message = where;
+                std::string message;
                 codec_.AppendFromGbk(kRejected, message);
-                Fail(message);
+                Fail(kind, number, message);
                 break;
             }
         }
     }
 
     void SearchArguments(const std::vector<std::string>& plates, bool utf8) {
-        for (std::size_t i = 0; i < plates.size(); ++i) {
-            Search(plates[i], utf8, "argument " + std::to_string(i + 1) + ": ");
-        }
+        for (std::size_t i = 0; i < plates.size(); ++i) Search(plates[i], utf8, "argument", i + 1);
     }
 
     // Searches each line of `in`. A line longer than kLongestLine is skipped as
@@ -169,9 +211,8 @@ public:
 
 private:
     void SearchLine(std::string_view line, bool overlong, std::size_t number) {
-        const std::string where = "line " + std::to_string(number) + ": ";
         if (overlong) {
-            Fail(where + "longer than " + std::to_string(kLongestLine) + " bytes, skipped");
+            Fail("line", number, "longer than " + std::to_string(kLongestLine) + " bytes, skipped");
             return;
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -181,13 +222,14 @@ private:
         }
         // Blank lines, such as an empty last line, are no plates.
         if (line.find_first_not_of(" \t") == std::string_view::npos) return;
-        Search(line, false, where);
+        Search(line, false, "line", number);
     }
 
-    void Fail(const std::string& message) {
+    void Fail(const char* kind, std::size_t number, const std::string& message) {
         output_.Flush();  // keep the order of results and messages on a shared terminal
         const char* end = codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n";
-        std::fprintf(stderr, "varnel-cli: %s%s", message.c_str(), end);
+        const std::string where = std::string(kind) + " " + std::to_string(number) + ": ";
+        std::fprintf(stderr, "varnel-cli: %s%s%s", where.c_str(), message.c_str(), end);
         status_ = 2;
     }
 

@@ -50,6 +50,18 @@ inline std::size_t FirstAgreeingPass(std::string_view row, std::string_view plat
     return std::min(common, first_pass);
 }
 
+// Appends the line `a` + `b` + `c`, built on the stack when it is short.
+void AppendJoined(SearchSink& sink, std::string_view a, std::string_view b, std::string_view c = {}) {
+    char buffer[128];
+    const std::size_t size = a.size() + b.size() + c.size();
+    if (size > sizeof buffer) {
+        sink.AppendLine(std::string(a).append(b).append(c));
+        return;
+    }
+    std::copy(c.begin(), c.end(), std::copy(b.begin(), b.end(), std::copy(a.begin(), a.end(), buffer)));
+    sink.AppendLine(std::string_view(buffer, size));
+}
+
 }  // namespace
 
 std::string UpperAscii(std::string_view text) {
@@ -88,11 +100,8 @@ SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool 
     if (plate.size() < kShortestPlate) return SearchOutcome::Rejected;
 
     sink.SetBusy(true);
-    std::string line;
-    line.reserve(64);
-    sink.AppendLine(line);
-    line.assign("您所查的号码是：").append(plate);
-    sink.AppendLine(line);
+    sink.AppendLine({});
+    AppendJoined(sink, kHeading, plate);
 
     // Rows whose first three bytes differ from the plate's never agree.
     const std::vector<std::size_t>& candidates =
@@ -120,8 +129,7 @@ SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool 
         sink.SetBusy(false);
         return SearchOutcome::Found;
     }
-    line.assign("没有找到").append(plate).append("的记录。");
-    sink.AppendLine(line);
+    AppendJoined(sink, kNotFound, plate, kNotFoundEnd);
     sink.SetBusy(false);
     return SearchOutcome::NotFound;
 }

@@ -23,6 +23,12 @@ public:
 
 enum class SearchOutcome { Rejected, Found, NotFound };
 
+// The fixed parts of the lines a search appends around the plate: the heading
+// kHeading + plate, and kNotFound + plate + kNotFoundEnd.
+inline constexpr std::string_view kHeading = "您所查的号码是：";
+inline constexpr std::string_view kNotFound = "没有找到";
+inline constexpr std::string_view kNotFoundEnd = "的记录。";
+
 // Raises the single-byte letters a to z; double-byte characters stay as they are.
 std::string UpperAscii(std::string_view text);
 
