@@ -2,6 +2,7 @@
 // per line, on standard input, with the same search as the window program.
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,73 +15,21 @@
 #include <string_view>
 #include <vector>
 
+#include "finding.h"
 #include "lookup/plate_search.h"
+#include "output.h"
 #include "platform.h"
+#include "table_mode.h"
 #include "text_codec.h"
 
 namespace varnel::cli {
 namespace {
 
 constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
-constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::string_view kSuggestion = "您是否要查：";
 // No plate is near this long; longer input lines are skipped unread.
 constexpr std::size_t kLongestLine = 4096;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// Standard input or output failed: the program stops at once with exit status 3.
-// A closed pipe carries no message, as with cat and grep.
-struct IoError {
-    std::string message;
-};
-
-IoError ReadError() { return {std::string("cannot read input: ") + std::strerror(errno)}; }
-
-IoError WriteError() {
-    if (WriteFailedOnClosedPipe()) return {};
-    return {std::string("cannot write output: ") + std::strerror(errno)};
-}
-
-// Collects the output and writes it in large blocks.
-class Output {
-public:
-    explicit Output(const TextCodec& codec) : codec_(codec) { buffer_.reserve(2 * kFlushSize); }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-
-    // Text already in the console's encoding.
-    void Append(std::string_view text) { buffer_.append(text); }
-    void AppendGbk(std::string_view gbk_text) { codec_.AppendFromGbk(gbk_text, buffer_); }
-    void EndLine() {
-        buffer_.append(line_end_);
-        if (buffer_.size() >= kFlushSize) Flush();
-    }
-    void Line(std::string_view tag, std::string_view gbk_text) {
-        Append(tag);
-        AppendGbk(gbk_text);
-        EndLine();
-    }
-    // Writes GBK `text` whose lines end in LF, with the console's line ends.
-    void Text(std::string_view gbk_text) {
-        for (std::size_t start = 0; start < gbk_text.size();) {
-            const std::size_t end = std::min(gbk_text.find('\n', start), gbk_text.size());
-            Line({}, gbk_text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    // Throws IoError when the output cannot be written.
-    void Flush() {
-        errno = 0;
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() || std::fflush(stdout) != 0) {
-            throw WriteError();
-        }
-        buffer_.clear();
-    }
-
-private:
-    const TextCodec& codec_;
-    const std::string_view line_end_ = codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n";
-    std::string buffer_;
-};
 
 // Prints the lines that the results area would receive. Fixed texts are
 // converted once: a row's region when first found, and the texts around the
@@ -89,7 +38,7 @@ private:
 class ResultsSink : public SearchSink {
 public:
     ResultsSink(Output& output, const TextCodec& codec, std::size_t rows)
-        : output_(output), codec_(codec), regions_(rows),
+        : output_(output), codec_(codec), regions_(codec, rows),
           heading_(Converted(kHeading)), not_found_(Converted(kNotFound)), not_found_end_(Converted(kNotFoundEnd)) {}
 
     void AppendLine(std::string_view line) override {
@@ -107,9 +56,7 @@ public:
         output_.EndLine();
     }
     void AppendRegion(std::size_t row, std::string_view region) override {
-        std::optional<std::string>& text = regions_.at(row);
-        if (!text) text = Converted(region);
-        output_.Append(*text);
+        output_.Append(regions_.Get(row, region));
         output_.EndLine();
     }
     void ShowPrecision(std::string_view) override {}
@@ -125,7 +72,7 @@ private:
 
     Output& output_;
     const TextCodec& codec_;
-    std::vector<std::optional<std::string>> regions_;  // by row, converted when first found
+    RegionTexts regions_;
     const std::string heading_, not_found_, not_found_end_;
 };
 
@@ -141,30 +88,45 @@ private:
     Output& output_;
 };
 
+// How each plate is reported.
+enum class Report { Results, Trace, Json };
+
 class Run {
 public:
-    Run(const TextCodec& codec, bool auto_adjust, bool trace)
-        : codec_(codec), auto_adjust_(auto_adjust), output_(codec), results_(output_, codec, table_.Count()),
-          trace_(output_),
-          sink_(trace ? static_cast<SearchSink&>(trace_) : results_) {}
+    Run(const TextCodec& codec, bool auto_adjust, Report report, bool suggest)
+        : codec_(codec), auto_adjust_(auto_adjust), report_(report), suggest_(suggest),
+          output_(report == Report::Json ? utf8_codec() : codec,
+                  report != Report::Json && codec.encoding() == Encoding::Gbk ? "\r\n" : "\n"),
+          results_(output_, codec, table_.Count()), trace_(output_),
+          sink_(report == Report::Trace ? static_cast<SearchSink&>(trace_) : results_) {}
 
     // Messages name the text as `kind` `number`: "argument 2", "line 7".
     void Search(std::string_view text, bool text_is_utf8, const char* kind, std::size_t number) {
         const TextCodec& input = text_is_utf8 ? utf8_codec() : codec_;
-        if (!input.ToGbk(text, plate_)) {
+        const bool valid = input.ToGbk(text, plate_);
+        if (report_ == Report::Json) {
+            ReportJson(text, input, valid);
+            return;
+        }
+        SearchOutcome outcome = SearchOutcome::Rejected;
+        if (!valid) {
             Fail(kind, number,
                  input.encoding() == Encoding::Gbk ? "not valid GBK text"
                                                    : "not valid UTF-8 text, or a character outside GBK");
-            return;
-        }
-        switch (SearchPlate(table_, plate_, auto_adjust_, sink_)) {
-            case SearchOutcome::Found: break;
-            case SearchOutcome::NotFound: status_ = std::max(status_, 1); break;
-            case SearchOutcome::Rejected: {
+        } else {
+            outcome = SearchPlate(table_, plate_, auto_adjust_, sink_);
+            if (outcome == SearchOutcome::NotFound) status_ = std::max(status_, 1);
+            if (outcome == SearchOutcome::Rejected) {
                 std::string message;
                 codec_.AppendFromGbk(kRejected, message);
                 Fail(kind, number, message);
-                break;
+            }
+        }
+        if (suggest_ && outcome != SearchOutcome::Found) {
+            for (const std::string& plate : Suggestions(table_, text, input, auto_adjust_)) {
+                output_.AppendGbk(kSuggestion);
+                output_.AppendGbk(plate);
+                output_.EndLine();
             }
         }
     }
@@ -200,7 +162,11 @@ public:
                 start = end + 1;
             }
         }
-        if (std::ferror(in)) throw ReadError();
+        if (std::ferror(in)) {
+            const IoError error = ReadError();
+            output_.Flush();
+            throw error;
+        }
         if (!line.empty() || overlong) SearchLine(line, overlong, ++number);
     }
 
@@ -225,6 +191,39 @@ private:
         Search(line, false, "line", number);
     }
 
+    // One JSON object per plate, in UTF-8 whatever the console's encoding.
+    void ReportJson(std::string_view text, const TextCodec& input, bool valid) {
+        using Json = nlohmann::ordered_json;
+        const TextCodec& utf8 = utf8_codec();
+        auto to_utf8 = [&utf8](std::string_view gbk) {
+            std::string text;
+            utf8.AppendFromGbk(gbk, text);
+            return text;
+        };
+        Json object;
+        object["input"] = input.encoding() == Encoding::Utf8 ? std::string(text) : to_utf8(text);
+        const Finding finding = valid ? Find(table_, plate_, auto_adjust_) : Finding{};
+        const bool rejected = finding.outcome == SearchOutcome::Rejected;
+        object["plate"] = rejected ? Json() : Json(to_utf8(finding.plate));
+        object["outcome"] = rejected ? "rejected" : finding.outcome == SearchOutcome::Found ? "found" : "not found";
+        object["precision"] = finding.precision_bytes == 0
+                                  ? Json()
+                                  : Json{{"bytes", finding.precision_bytes}, {"text", to_utf8(finding.precision_text)}};
+        object["regions"] = Json::array();
+        for (const auto& [row, region] : finding.regions) object["regions"].push_back(json_regions_.Get(row, region));
+        if (suggest_) {
+            object["suggestions"] = Json::array();
+            if (finding.outcome != SearchOutcome::Found) {
+                for (const std::string& plate : Suggestions(table_, text, input, auto_adjust_)) {
+                    object["suggestions"].push_back(to_utf8(plate));
+                }
+            }
+        }
+        status_ = std::max(status_, rejected ? 2 : finding.outcome == SearchOutcome::Found ? 0 : 1);
+        output_.Append(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+        output_.EndLine();
+    }
+
     void Fail(const char* kind, std::size_t number, const std::string& message) {
         output_.Flush();  // keep the order of results and messages on a shared terminal
         const char* end = codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n";
@@ -242,11 +241,14 @@ private:
     const TextCodec& codec_;
     std::unique_ptr<TextCodec> utf8_;
     bool auto_adjust_;
+    Report report_;
+    bool suggest_;
     PlateTable table_{std::vector<std::string>(PlateListing().begin(), PlateListing().end())};
     Output output_;
     ResultsSink results_;
     TraceSink trace_;
     SearchSink& sink_;
+    RegionTexts json_regions_{utf8_codec(), table_.Count()};
     std::string plate_;
     int status_ = 0;
 };
@@ -259,33 +261,63 @@ int UsageError(const std::string& message) {
 struct Options {
     bool fixed_precision = false;
     bool trace = false;
+    bool json = false;
+    bool suggest = false;
+    std::string csv_column, tsv_column;
+    bool no_header = false;
+    std::string region;
     std::string encoding = "utf-8";
     bool help = false;
     bool version = false;
-    std::vector<std::string> plates;
+    std::vector<std::string> plates;  // or, with --csv and --tsv, the table's file
+    std::vector<std::string> modes;   // the mode options given
 };
 
 constexpr std::string_view kExamples =
     "\n"
     "Examples:\n"
-    "  varnel-cli 沪A0001                  search plates given as arguments\n"
-    "  varnel-cli -e gbk < plates.txt      search each line of a GBK file\n"
-    "  varnel-cli --trace -f 沪AM1234       show every step of one search\n"
-    "\n"
+    "  plates as arguments:          varnel-cli 沪A0001\n"
+    "  each line of a GBK file:      varnel-cli -e gbk < plates.txt\n"
+    "  every step of one search:     varnel-cli --trace -f 沪AM1234\n"
+    "  answers added to a table:     varnel-cli --csv 车牌 cars.csv\n"
+    "  one JSON object per plate:    varnel-cli --json 沪A0001 京b-123\n"
+    "  the prefixes of a region:     varnel-cli --region 苏州\n"
+    "  a hint for a mistyped plate:  varnel-cli --suggest 沪Ａ0O01\n"
     "\n"
     "Standard input: one plate per line; blank lines are skipped, and lines longer\n"
     "than 4096 bytes are reported and skipped.\n"
-    "Exit status: 0 all plates found, 1 some not found, 2 a plate rejected or a usage\n"
-    "error, 3 standard input or output failed.\n";
+    "Tables: spreadsheet programs on Chinese Windows read CSV files as GBK unless\n"
+    "they begin with a UTF-8 byte-order mark; use -e gbk for their files.\n"
+    "Exit status: 0 all plates found (--region: something matched), 1 some not\n"
+    "found, 2 a plate rejected, a malformed table row or a usage error, 3 standard\n"
+    "input or output failed.\n";
 
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding
     app.allow_extras();   // unknown options are reported by name below
-    app.add_option("PLATE", options.plates, "plates to search; without any, one plate per line of standard input");
+    app.add_option("PLATE", options.plates,
+                   "plates to search; without any, one plate per line of standard input; "
+                   "with --csv or --tsv, the table's file");
+    const char* const modes = "Modes (one at most; without any, the lines the window's results area would get)";
+    app.add_flag("--trace", options.trace, "print every step of the search instead of the results")->group(modes);
+    app.add_flag("--json", options.json, "JSON Lines, UTF-8: one object per plate")->group(modes);
+    app.add_option("--csv", options.csv_column,
+                   "read a CSV table, search the plates in COLUMN (a header's name, or with --no-header "
+                   "a number from 1) and write the table back with the columns 归属地 and 查询结果 added")
+        ->type_name("COLUMN")
+        ->group(modes);
+    app.add_option("--tsv", options.tsv_column, "the same for a tab-separated table")->type_name("COLUMN")->group(modes);
+    app.add_option("--region", options.region, "list the plate prefixes whose region contains TEXT")
+        ->type_name("TEXT")
+        ->group(modes);
     app.add_flag("-f,--fixed-precision", options.fixed_precision,
                  "start every search at 6 bytes instead of the plate's length")
         ->group("Search");
-    app.add_flag("--trace", options.trace, "print every step of the search instead of the results")->group("Search");
+    app.add_flag("--suggest", options.suggest,
+                 "after a plate that is not found, the look-alike plates that are (full-width characters, "
+                 "O for 0, I for 1, a dot after the province)")
+        ->group("Search");
+    app.add_flag("--no-header", options.no_header, "the table has no header row")->group("Search");
     app.add_option("-e,--encoding", options.encoding,
                    "utf-8 (default) or gbk, for arguments, input and output; with gbk every output line ends in CR LF")
         ->type_name("ENC")
@@ -302,8 +334,6 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& argu
     DescribeOptions(app, options);
     try {
         app.parse(std::vector<std::string>(std::make_reverse_iterator(end_of_options), arguments.rend()));
-    } catch (const CLI::ArgumentMismatch&) {
-        return "option -e/--encoding needs an encoding (utf-8 or gbk)";
     } catch (const CLI::ParseError& error) {
         return std::string(error.what());
     }
@@ -313,6 +343,15 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& argu
         if (plate.size() > 1 && plate[0] == '-') return "unknown option '" + plate + "'";
     }
     if (end_of_options != arguments.end()) options.plates.insert(options.plates.end(), end_of_options + 1, arguments.end());
+    for (const char* mode : {"--trace", "--json", "--csv", "--tsv", "--region"}) {
+        if (app.count(mode) > 0) options.modes.push_back(mode);
+    }
+    if (options.modes.size() > 1) return "options " + options.modes[0] + " and " + options.modes[1] + " exclude each other";
+    const bool table = app.count("--csv") + app.count("--tsv") > 0;
+    if (options.no_header && !table) return "option --no-header belongs with --csv or --tsv";
+    if (table && options.plates.size() > 1) return "--csv and --tsv read one table";
+    if (options.suggest && (table || app.count("--region") > 0)) return "option --suggest belongs with plates";
+    if (app.count("--region") > 0 && options.region.empty()) return "option --region needs a text";
     return std::nullopt;
 }
 
@@ -332,6 +371,53 @@ std::string HelpText() {
     return text + std::string(kExamples);
 }
 
+// The key and region of every row whose region holds `gbk_text`, in table order.
+int SearchRegions(std::string_view gbk_text, Output& output) {
+    const PlateTable table(std::vector<std::string>(PlateListing().begin(), PlateListing().end()));
+    const std::vector<std::size_t> rows = RowsWithRegionContaining(table, gbk_text);
+    for (std::size_t row : rows) {
+        const std::string_view text = table.Row(row);
+        const std::size_t comma = text.find(',');
+        output.AppendGbk(text.substr(0, comma));
+        output.Append("\t");
+        output.AppendGbk(text.substr(comma + 1));
+        output.EndLine();
+    }
+    output.Flush();
+    return rows.empty() ? 1 : 0;
+}
+
+int SearchTableFrom(const Options& options, const TextCodec& codec, const TextCodec& argument_codec) {
+    TableSearch search;
+    const bool csv = !options.modes.empty() && options.modes[0] == "--csv";
+    search.delimiter = csv ? ',' : '\t';
+    const std::string& column = csv ? options.csv_column : options.tsv_column;
+    search.header = !options.no_header;
+    search.auto_adjust = !options.fixed_precision;
+    if (search.header) {
+        if (!argument_codec.ToGbk(column, search.column_gbk)) return UsageError("the column name is not valid text");
+    } else {
+        if (column.empty() || column.find_first_not_of("0123456789") != std::string::npos || column.size() > 6 ||
+            std::stoul(column) == 0) {
+            return UsageError("with --no-header, COLUMN is a number from 1");
+        }
+        search.column = std::stoul(column);
+    }
+    std::FILE* in = stdin;
+    if (!options.plates.empty()) {
+        in = OpenForReading(options.plates[0]);
+        if (in == nullptr) {
+            std::fprintf(stderr, "varnel-cli: cannot open '%s': %s\n", options.plates[0].c_str(), std::strerror(errno));
+            return 2;
+        }
+    }
+    const PlateTable table(std::vector<std::string>(PlateListing().begin(), PlateListing().end()));
+    Output output(codec, {});
+    const int status = SearchTable(in, search, codec, table, output);
+    if (in != stdin) std::fclose(in);
+    return status;
+}
+
 int Execute(int argc, char** argv) {
     UseBinaryStreams();
     const CommandLine line = ReadCommandLine(argc, argv);
@@ -341,13 +427,28 @@ int Execute(int argc, char** argv) {
     if (!encoding) return UsageError("unknown encoding '" + options.encoding + "' (use utf-8 or gbk)");
 
     const TextCodec codec(*encoding);
+    const std::string_view line_end = codec.encoding() == Encoding::Gbk ? "\r\n" : "\n";
     if (options.help || options.version) {
-        Output output(codec);
+        Output output(codec, line_end);
         output.Text(options.help ? HelpText() : "varnel-cli 2.00\n");
         output.Flush();
         return 0;
     }
-    Run run(codec, !options.fixed_precision, options.trace);
+    const std::string mode = options.modes.empty() ? "" : options.modes[0];
+    std::unique_ptr<TextCodec> utf8;
+    const TextCodec& argument_codec = line.utf8 && codec.encoding() != Encoding::Utf8
+                                          ? *(utf8 = std::make_unique<TextCodec>(Encoding::Utf8))
+                                          : codec;
+    if (mode == "--region") {
+        std::string text;
+        if (!argument_codec.ToGbk(options.region, text)) return UsageError("the region text is not valid text");
+        Output output(codec, line_end);
+        return SearchRegions(text, output);
+    }
+    if (mode == "--csv" || mode == "--tsv") return SearchTableFrom(options, codec, argument_codec);
+
+    const Report report = mode == "--trace" ? Report::Trace : mode == "--json" ? Report::Json : Report::Results;
+    Run run(codec, !options.fixed_precision, report, options.suggest);
     if (options.plates.empty()) {
         run.SearchLines(stdin);
     } else {

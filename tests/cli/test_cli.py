@@ -89,7 +89,7 @@ class Statuses(unittest.TestCase):
             (["-x"], "unknown option '-x'"),
             (["沪A0001", "--bogus"], "unknown option '--bogus'"),
             (["-沪A1"], "unknown option '-沪A1'"),
-            (["-e"], "option -e/--encoding needs an encoding"),
+            (["-e"], "--encoding: 1 required ENC missing"),
             (["-e", "latin1", "沪A"], "unknown encoding 'latin1'"),
             (["--encoding=latin1", "沪A"], "unknown encoding 'latin1'"),
         ]
@@ -107,8 +107,9 @@ class Statuses(unittest.TestCase):
         code, out, err = run("-h")
         self.assertEqual((code, err), (0, b""))
         help_text = out.decode("utf-8")
-        for part in ["Search:", "-f,--fixed-precision", "Text:", "-e,--encoding", "Examples:",
-                     "varnel-cli 沪A0001", "3 standard input or output failed"]:
+        for part in ["Modes", "--csv COLUMN", "--json", "--region TEXT", "Search:", "-f,--fixed-precision",
+                     "--suggest", "Text:", "-e,--encoding", "Examples:", "varnel-cli 沪A0001", "varnel-cli --csv",
+                     "read CSV files as GBK", "input or output failed"]:
             self.assertIn(part, help_text)
 
     def test_options_may_follow_plates(self):
