@@ -295,6 +295,7 @@ constexpr std::string_view kExamples =
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding
     app.allow_extras();   // unknown options are reported by name below
+    app.allow_windows_style_options(false);  // "/x" is a path, as everywhere else
     app.add_option("PLATE", options.plates,
                    "plates to search; without any, one plate per line of standard input; "
                    "with --csv or --tsv, the table's file");

@@ -63,6 +63,42 @@ build_libjpeg() {
   rm -rf "$work"
 }
 
+# libcsv, cross-built from Debian's source package with the CMake toolchain file
+# $1 into the prefix $2. Its own build is autotools; its one source file is
+# compiled by a small CMake project instead, so that the toolchain file applies.
+build_libcsv() {
+  local toolchain=$1 prefix=$2
+  [[ -f $prefix/lib/libcsv.a && -f $prefix/include/csv.h ]] && return
+  log "cross-building libcsv into $prefix"
+  local work=$root/build/deps/libcsv-src
+  rm -rf "$work"; mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" > "$work/sources.list"
+  local opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
+  apt-get "${opts[@]}" update -q
+  (cd "$work" && apt-get "${opts[@]}" source --download-only libcsv)
+  local tarball
+  tarball=$(ls "$work"/libcsv_*.orig.tar.* | head -n1)
+  # apt-get verified the files against the signed .dsc; check the tarball once more.
+  local want
+  want=$(awk '/^Checksums-Sha256:/{f=1;next} /^[^ ]/{f=0} f && $3 ~ /orig.tar/ {print $1}' "$work"/*.dsc)
+  echo "$want  $tarball" | sha256sum -c --quiet -
+  mkdir -p "$work/src"
+  tar -xf "$tarball" -C "$work/src" --strip-components=1
+  cat > "$work/src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(libcsv C)
+add_library(csv STATIC libcsv.c)
+install(TARGETS csv ARCHIVE DESTINATION lib)
+install(FILES csv.h DESTINATION include)
+CMAKE
+  cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+  cmake --build "$work/build" >/dev/null
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+}
+
 make_locale() {
   [[ -d $LOCPATH/zh_CN.UTF-8 ]] && return
   log "generating the zh_CN.UTF-8 locale in $LOCPATH"
@@ -98,6 +134,7 @@ make_prefix() {
 
 install_packages
 build_libjpeg
+build_libcsv "$root/cmake/mingw-i686.cmake" "$root/build/deps/libcsv"
 make_locale
 make_prefix
 log "ready"

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-PROGRAM = sys.argv.pop(1)
+PROGRAM = os.path.abspath(sys.argv.pop(1))
 EMULATOR = os.environ.get("VARNEL_EMULATOR")
 ON_WINDOWS = bool(EMULATOR)
 # Address space the native program may use in the huge-line test; unset where a
@@ -245,6 +245,117 @@ class LongLines(unittest.TestCase):
                          "\n".join(lines_of("沪A0001", HU_A) + lines_of("京B123", ["北京市出租车"])) + "\n")
         self.assertEqual(done.stderr, b"varnel-cli: line 2: longer than 4096 bytes, skipped\n")
 
+
+
+TABLE_ROWS = [line.rstrip("\n").split(",", 1) for line in
+              open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../lookup/plates.txt"),
+                   encoding="utf-8") if line.strip() and not line.startswith("#")]
+HU_A_FIELD = "；".join(HU_A)
+
+
+class Tables(unittest.TestCase):
+    """--csv and --tsv: every byte that came in goes out; two columns are added."""
+
+    def test_awkward_fields_come_out_as_they_came(self):
+        cases = [
+            ("csv, CR LF, byte-order mark", ["--csv", "车牌"],
+             '\ufeffid,车牌,备注\r\n1,沪A0001,"say ""hi"", then go"\r\n2,"京b\n-123",\r\n\r\n3,a12,x\r\n4,沪,',
+             '\ufeffid,车牌,备注,归属地,查询结果\r\n'
+             f'1,沪A0001,"say ""hi"", then go",{HU_A_FIELD},找到\r\n'
+             '2,"京b\n-123",,北京市出租车,找到\r\n\r\n3,a12,x,,没有找到\r\n4,沪,,,输入错误', 2),
+            ("csv, LF, quoted plate column", ["--csv", "plate"], 'plate\n"沪AM1234"\n',
+             'plate,归属地,查询结果\n"沪AM1234",上海市营运客车专用牌照,找到\n', 0),
+            ("tsv, no header", ["--tsv", "2", "--no-header"], '7\t京b-123\t"a,b"\n8\ta12\t\n',
+             '7\t京b-123\t"a,b"\t北京市出租车\t找到\n8\ta12\t\t\t没有找到\n', 1),
+        ]
+        for name, args, table, expected, status in cases:
+            with self.subTest(name):
+                code, out, err = run(*args, stdin=table.encode("utf-8"))
+                self.assertEqual((code, err), (status, b""))
+                self.assertEqual(out.decode("utf-8"), expected)
+
+    def test_gbk_table_and_a_file_argument(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "cars.csv"), "wb") as f:
+                f.write("车牌,颜色\r\n沪A0001,蓝\r\n".encode("gbk"))
+            done = subprocess.run(command("-e", "gbk", "--csv", "车牌", "cars.csv") if ON_WINDOWS else
+                                  command("-e", "gbk", "--csv", "车牌".encode("gbk"), "cars.csv"),
+                                  cwd=folder, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout.decode("gbk"), f"车牌,颜色,归属地,查询结果\r\n沪A0001,蓝,{HU_A_FIELD},找到\r\n")
+
+    def test_malformed_rows_stop_the_run_after_the_rows_before(self):
+        cases = [
+            ("unclosed quote", "n,车牌\n1,京b-123\n2,\"沪A0001\n3,a12\n", "line 3: a quote that is never closed"),
+            ("missing column", "n,车牌\n1,京b-123\n2\n3,a12\n", "line 3: no column 2; the row has 1"),
+            ("quote inside a field", "n,车牌\n1,京b-123\n2,沪\"A\n", "line 3: "),
+            ("no such column", "n,plate\n1,京b-123\n", "line 1: the header has no column '车牌'"),
+        ]
+        for name, table, message in cases:
+            with self.subTest(name):
+                code, out, err = run("--csv", "车牌", stdin=table.encode("utf-8"))
+                self.assertEqual(code, 2)
+                self.assertTrue(err.decode("utf-8").startswith("varnel-cli: " + message), err)
+                written = "" if name == "no such column" else "n,车牌,归属地,查询结果\n1,京b-123,北京市出租车,找到\n"
+                self.assertEqual(out.decode("utf-8"), written)
+
+    def test_usage(self):
+        for args in (["--csv", "0", "--no-header"], ["--csv", "x", "a.csv", "b.csv"], ["--csv", "车牌", "--json"],
+                     ["--no-header", "沪A0001"]):
+            with self.subTest(args=args):
+                code, out, err = run(*args)
+                self.assertEqual((code, out), (2, b""))
+                self.assertIn(b"Try 'varnel-cli --help'.", err)
+
+
+class Json(unittest.TestCase):
+    def test_one_valid_object_per_plate(self):
+        import json
+        for encoding in ("utf-8", "gbk"):
+            with self.subTest(encoding=encoding):
+                code, out, err = run("-e", encoding, "--json",
+                                     stdin="沪A0001\n京b-123\na12\n沪\n".encode(encoding) + b"\xff\n")
+                self.assertEqual((code, err), (2, b""))
+                objects = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+                self.assertEqual(objects[0], {"input": "沪A0001", "plate": "沪A0001", "outcome": "found",
+                                              "precision": {"bytes": 6, "text": "当前搜索精度：低"},
+                                              "regions": HU_A})
+                self.assertEqual(objects[1]["plate"], "京B123")
+                self.assertEqual(objects[1]["regions"], ["北京市出租车"])
+                self.assertEqual((objects[2]["outcome"], objects[2]["regions"], objects[2]["precision"]),
+                                 ("not found", [], None))
+                self.assertEqual((objects[3]["outcome"], objects[3]["plate"]), ("rejected", None))
+                self.assertEqual((objects[4]["outcome"], objects[4]["input"]), ("rejected", "\ufffd" if encoding == "utf-8" else "?"))
+                self.assertEqual(len(objects), 5)
+
+
+class Regions(unittest.TestCase):
+    def test_reverse_lookup_against_the_table(self):
+        for text in ("苏州", "出租", "上海市营运"):
+            with self.subTest(text=text):
+                code, out, err = run("--region", text)
+                expected = "".join(f"{key}\t{region}\n" for key, region in TABLE_ROWS if text in region)
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(out.decode("utf-8"), expected)
+        self.assertEqual(run("--region", "苏州")[1].decode("utf-8"), "苏E\t江苏省苏州\n")
+        self.assertEqual(run("--region", "火星"), (1, b"", b""))
+
+
+class Suggestions(unittest.TestCase):
+    def test_look_alikes_that_are_found(self):
+        for entry in ("沪Ａ0O01", "沪·A0001", "沪•A0001", "沪 AOOO1", "沪ａ0001", "沪ＡI234"):
+            with self.subTest(entry=entry):
+                code, out, _ = run("--suggest", entry)
+                self.assertEqual(out.decode("utf-8").splitlines()[-1],
+                                 "您是否要查：" + ("沪A1234" if "I" in entry else "沪A0001"))
+        code, out, err = run("--json", "--suggest", "沪Ａ0O01")
+        import json
+        self.assertEqual(json.loads(out)["suggestions"], ["沪A0001"])
+
+    def test_no_suggestion(self):
+        for entry in ("a12", "沪Z1", "沪A0001"):
+            with self.subTest(entry=entry):
+                self.assertEqual(run("--suggest", entry), run(entry))
 
 
 if __name__ == "__main__":
