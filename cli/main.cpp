@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@
 
 namespace varnel::cli {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr std::string_view kSuggestion = "您是否要查：";
@@ -191,37 +194,74 @@ private:
         Search(line, false, "line", number);
     }
 
-    // One JSON object per plate, in UTF-8 whatever the console's encoding.
+    // One JSON object per plate, in UTF-8 whatever the console's encoding. The
+    // library writes each value; the texts that recur (regions, precisions) are
+    // written once and kept.
     void ReportJson(std::string_view text, const TextCodec& input, bool valid) {
-        using Json = nlohmann::ordered_json;
-        const TextCodec& utf8 = utf8_codec();
-        auto to_utf8 = [&utf8](std::string_view gbk) {
-            std::string text;
-            utf8.AppendFromGbk(gbk, text);
-            return text;
-        };
-        Json object;
-        object["input"] = input.encoding() == Encoding::Utf8 ? std::string(text) : to_utf8(text);
         const Finding finding = valid ? Find(table_, plate_, auto_adjust_) : Finding{};
         const bool rejected = finding.outcome == SearchOutcome::Rejected;
-        object["plate"] = rejected ? Json() : Json(to_utf8(finding.plate));
-        object["outcome"] = rejected ? "rejected" : finding.outcome == SearchOutcome::Found ? "found" : "not found";
-        object["precision"] = finding.precision_bytes == 0
-                                  ? Json()
-                                  : Json{{"bytes", finding.precision_bytes}, {"text", to_utf8(finding.precision_text)}};
-        object["regions"] = Json::array();
-        for (const auto& [row, region] : finding.regions) object["regions"].push_back(json_regions_.Get(row, region));
+        json_.assign("{\"input\":"sv);
+        AppendJsonString(input.encoding() == Encoding::Utf8 ? std::string(text) : Utf8(text), valid);
+        json_.append(",\"plate\":"sv);
+        if (rejected) {
+            json_.append("null"sv);
+        } else {
+            AppendJsonString(Utf8(finding.plate), true);
+        }
+        json_.append(",\"outcome\":"sv)
+            .append(rejected ? "\"rejected\""sv : finding.outcome == SearchOutcome::Found ? "\"found\""sv : "\"not found\""sv);
+        json_.append(",\"precision\":"sv);
+        if (finding.precision_bytes == 0) {
+            json_.append("null"sv);
+        } else {
+            std::optional<std::string>& precision = json_precisions_[finding.precision_bytes];
+            if (!precision) {
+                precision = nlohmann::json{{"bytes", finding.precision_bytes}, {"text", Utf8(finding.precision_text)}}
+                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            }
+            json_.append(*precision);
+        }
+        json_.append(",\"regions\":["sv);
+        for (std::size_t i = 0; i < finding.regions.size(); ++i) {
+            const auto& [row, region] = finding.regions[i];
+            std::optional<std::string>& quoted = json_regions_.at(row);
+            if (!quoted) quoted = nlohmann::json(Utf8(region)).dump();
+            json_.append(i == 0 ? ""sv : ","sv).append(*quoted);
+        }
+        json_.append("]"sv);
         if (suggest_) {
-            object["suggestions"] = Json::array();
+            nlohmann::json suggestions = nlohmann::json::array();
             if (finding.outcome != SearchOutcome::Found) {
                 for (const std::string& plate : Suggestions(table_, text, input, auto_adjust_)) {
-                    object["suggestions"].push_back(to_utf8(plate));
+                    suggestions.push_back(Utf8(plate));
                 }
             }
+            json_.append(",\"suggestions\":"sv).append(suggestions.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         }
+        json_.append("}"sv);
         status_ = std::max(status_, rejected ? 2 : finding.outcome == SearchOutcome::Found ? 0 : 1);
-        output_.Append(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+        output_.Append(json_);
         output_.EndLine();
+    }
+
+    std::string Utf8(std::string_view gbk) {
+        std::string text;
+        utf8_codec().AppendFromGbk(gbk, text);
+        return text;
+    }
+
+    // Appends a JSON string holding `text`; a byte sequence that is no UTF-8
+    // becomes U+FFFD. Text known to be UTF-8 with nothing to escape, as plates
+    // nearly always are, is quoted as it is.
+    void AppendJsonString(const std::string& text, bool known_utf8) {
+        const bool plain = known_utf8 && std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+        if (plain) {
+            json_.append("\""sv).append(text).append("\""sv);
+        } else {
+            json_.append(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        }
     }
 
     void Fail(const char* kind, std::size_t number, const std::string& message) {
@@ -248,7 +288,9 @@ private:
     ResultsSink results_;
     TraceSink trace_;
     SearchSink& sink_;
-    RegionTexts json_regions_{utf8_codec(), table_.Count()};
+    std::string json_;  // the line being written
+    std::vector<std::optional<std::string>> json_regions_ = std::vector<std::optional<std::string>>(table_.Count());
+    std::map<std::size_t, std::optional<std::string>> json_precisions_;  // by the pass's bytes
     std::string plate_;
     int status_ = 0;
 };

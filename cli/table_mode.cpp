@@ -88,6 +88,7 @@ public:
 private:
     void Feed(std::string_view bytes) {
         raw_.append(bytes);
+        if (bytes.back() == '\n') ++lines_in_row_;
         if (raw_.size() > kLongestRow) throw MalformedRow{"a row longer than 1 MiB (a quote that is never closed?)"};
         // The byte-order mark is passed on as it came, but it is no part of the first field.
         if (first_bytes_ && codec_.encoding() == Encoding::Utf8 && bytes.substr(0, 3) == kUtf8ByteOrderMark) {
@@ -139,7 +140,8 @@ private:
             AppendAnswer(*plate_field_);
         }
         output_.EndLine(line_end);
-        line_ += std::count(raw_.begin(), raw_.end(), '\n');
+        line_ += lines_in_row_;
+        lines_in_row_ = 0;
         raw_.clear();
         field_ = 0;
         plate_field_.reset();
@@ -177,9 +179,10 @@ private:
 
     // A delimiter and `text`, quoted by the library's rules when it must be.
     void AppendField(std::string_view text) {
-        const char delimiter[] = {search_.delimiter, '\0'};
-        output_.Append(delimiter);
-        if (text.find_first_of(std::string{search_.delimiter, '"', '\r', '\n'}) == std::string_view::npos) {
+        const char delimiter = search_.delimiter;
+        output_.Append(std::string_view(&delimiter, 1));
+        if (std::none_of(text.begin(), text.end(),
+                         [delimiter](char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; })) {
             output_.Append(text);
             return;
         }
@@ -200,6 +203,7 @@ private:
     std::size_t column_;
     std::vector<std::string> header_;
     std::string raw_;  // the row's bytes as they came
+    std::size_t lines_in_row_ = 0;
     bool first_bytes_ = true;
     bool row_done_ = false;
     std::size_t field_ = 0;  // fields of the row so far

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Throughput and peak memory of the console program on 1,000,000 generated
-# plates, output discarded. With VARNEL_BASELINE set to another build folder
+# plates, output discarded: plain lines in UTF-8 and GBK, --json, and --csv on
+# a table of the same plates (columns id, 车牌, 备注). With VARNEL_BASELINE set to another build folder
 # (for example an older tree's build/native), its varnel-cli and search_bench
 # run alternately with ours in the same run, and the ratios are printed.
 # Prints figures; asserts nothing.
@@ -23,12 +24,21 @@ PY
 fi
 [[ -f build/bench/plates-1m.gbk.txt ]] || {
   iconv -f UTF-8 -t GBK "$plates" > build/bench/plates-1m.gbk.txt.tmp && mv build/bench/plates-1m.gbk.txt.tmp build/bench/plates-1m.gbk.txt; }
+[[ -f build/bench/plates-1m.csv ]] || python3 - <<'PY'
+with open("build/bench/plates-1m.csv.tmp", "w", encoding="utf-8") as out:
+    out.write("id,车牌,备注\n")
+    for i, line in enumerate(open("build/bench/plates-1m.txt", encoding="utf-8")):
+        out.write(f"{i},{line.strip()},x\n")
+PY
+[[ -f build/bench/plates-1m.csv ]] || mv build/bench/plates-1m.csv.tmp build/bench/plates-1m.csv
 python3 - build/native "${VARNEL_BASELINE:-}" <<'PY'
 import os, re, statistics, subprocess, sys, time
 
 ours, baseline = sys.argv[1], sys.argv[2]
 builds = [("this tree", ours)] + ([("baseline", baseline)] if baseline else [])
 inputs = {"utf-8": "build/bench/plates-1m.txt", "gbk": "build/bench/plates-1m.gbk.txt"}
+# Modes that only this tree has: (arguments, input).
+modes = {"--json": (["--json"], inputs["utf-8"]), "--csv": (["--csv", "车牌"], "build/bench/plates-1m.csv")}
 rounds = 7
 
 def run_once(cli, args, path):
@@ -49,13 +59,19 @@ for _ in range(rounds):
             t, kb = run_once(os.path.join(folder, "bin/varnel-cli"), ["-e", encoding], path)
             times.setdefault((name, encoding), []).append(t)
             peaks[(name, encoding)] = max(peaks.get((name, encoding), 0), kb)
+    for mode, (args, path) in modes.items():
+        t, kb = run_once(os.path.join(ours, "bin/varnel-cli"), args, path)
+        times.setdefault(("this tree", mode), []).append(t)
+        peaks[("this tree", mode)] = max(peaks.get(("this tree", mode), 0), kb)
 
 print(f"varnel-cli, 1,000,000 plates, median of {rounds} alternating runs:")
-print(f"  {'build':10} {'mode':6} {'median s':>9} {'plates/s':>11} {'peak KiB':>9}")
+print(f"  {'build':10} {'mode':6} {'median s':>9} {'rows/s':>11} {'peak KiB':>9}")
 median = {key: statistics.median(value) for key, value in times.items()}
 for (name, encoding), t in median.items():
     print(f"  {name:10} {encoding:6} {t:9.3f} {1e6 / t:11,.0f} {peaks[(name, encoding)]:9,}")
 print(f"  UTF-8 mode takes {median[('this tree', 'utf-8')] / median[('this tree', 'gbk')]:.2f}x the time of GBK mode")
+for mode in modes:
+    print(f"  {mode} takes {median[('this tree', mode)] / median[('this tree', 'utf-8')]:.2f}x the time of plain UTF-8 mode")
 if baseline:
     for encoding in inputs:
         print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")
