@@ -25,7 +25,8 @@ void UseBinaryStreams();
 // with errno set when it cannot.
 std::FILE* OpenForReading(const std::string& path);
 
-// Whether the write that just failed went to a pipe whose reader has gone.
+// Whether the write to standard output that just failed went to a pipe whose
+// reader has gone.
 bool WriteFailedOnClosedPipe();
 
 }  // namespace varnel::cli

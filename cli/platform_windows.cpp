@@ -75,9 +75,9 @@ std::FILE* OpenForReading(const std::string& path) {
 }
 
 bool WriteFailedOnClosedPipe() {
-    // The C library reports this as EINVAL, which says too little.
-    const DWORD error = GetLastError();
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+    // The C library reports it as EINVAL, and the system's own code does not
+    // survive the library's write: a pipe's write fails only when its reader has gone.
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)))) == FILE_TYPE_PIPE;
 }
 
 }  // namespace varnel::cli
