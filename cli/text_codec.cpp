@@ -43,11 +43,13 @@ const TextCodec::Utf8Char& TextCodec::DoubleByte(unsigned char lead, unsigned ch
 bool TextCodec::Utf8ToGbk(std::string_view utf8, std::string& gbk) const {
     constexpr std::size_t kTwoByteChars = 1 << 11;
     if (from_utf8_.empty()) from_utf8_.resize(kTwoByteChars + (1 << 16), GbkChar{GbkChar::State::Unknown, 0, {}});
-    gbk.clear();
+    // Written in place: no character takes more bytes in GBK than in UTF-8.
+    gbk.resize(utf8.size());
+    char* to = gbk.data();
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            gbk.push_back(static_cast<char>(lead));
+            *to++ = static_cast<char>(lead);
             ++i;
             continue;
         }
@@ -76,9 +78,10 @@ bool TextCodec::Utf8ToGbk(std::string_view utf8, std::string& gbk) const {
         }
         if (ch.state == GbkChar::State::Invalid) return false;
         if (ch.state == GbkChar::State::Platform) return PlatformUtf8ToGbk(utf8, gbk);
-        gbk.append(ch.bytes, ch.size);
+        to = std::copy(ch.bytes, ch.bytes + ch.size, to);
         i += length;
     }
+    gbk.resize(to - gbk.data());
     return true;
 }
 
@@ -101,10 +104,14 @@ void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
         out.append(text);
         return;
     }
+    // Written in place: a character of two GBK bytes takes at most three in UTF-8.
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3 / 2 + 1);
+    char* to = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
+            *to++ = static_cast<char>(byte);
             continue;
         }
         if (InRange(byte, kFirstLead, kLastLead) && i + 1 < text.size()) {
@@ -112,14 +119,15 @@ void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
             if (InRange(trail, kFirstTrail, kLastTrail)) {
                 const Utf8Char& ch = DoubleByte(byte, trail);
                 if (ch.size != 0) {
-                    out.append(ch.bytes, ch.size);
+                    to = std::copy(ch.bytes, ch.bytes + ch.size, to);
                     ++i;
                     continue;
                 }
             }
         }
-        out.push_back('?');
+        *to++ = '?';
     }
+    out.resize(to - out.data());
 }
 
 }  // namespace varnel::cli
