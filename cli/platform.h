@@ -1,6 +1,7 @@
 #pragma once
 // What the console program needs of its operating system, one source file per platform.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,13 @@ CommandLine ReadCommandLine(int argc, char** argv);
 
 // Standard input and output carry bytes unchanged (no CR LF translation).
 void UseBinaryStreams();
+
+// Opens the file `path` (as given on the command line) for reading bytes; null
+// with errno set when it cannot.
+std::FILE* OpenForReading(const std::string& path);
+
+// Whether the write to standard output that just failed went to a pipe whose
+// reader has gone.
+bool WriteFailedOnClosedPipe();
 
 }  // namespace varnel::cli

@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform.h"
 
@@ -55,5 +56,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 }
 
 void UseBinaryStreams() {}
+
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+bool WriteFailedOnClosedPipe() { return errno == EPIPE; }
 
 }  // namespace varnel::cli

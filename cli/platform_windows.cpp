@@ -6,6 +6,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "forms/gbk.h"
@@ -62,6 +63,21 @@ void UseBinaryStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+    std::wstring wide;
+    if (!Utf8ToWide(path, wide)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), L"rb");
+}
+
+bool WriteFailedOnClosedPipe() {
+    // The C library reports it as EINVAL, and the system's own code does not
+    // survive the library's write: a pipe's write fails only when its reader has gone.
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)))) == FILE_TYPE_PIPE;
 }
 
 }  // namespace varnel::cli

@@ -40,8 +40,53 @@ const TextCodec::Utf8Char& TextCodec::DoubleByte(unsigned char lead, unsigned ch
     return double_byte_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
 }
 
+bool TextCodec::Utf8ToGbk(std::string_view utf8, std::string& gbk) const {
+    constexpr std::size_t kTwoByteChars = 1 << 11;
+    if (from_utf8_.empty()) from_utf8_.resize(kTwoByteChars + (1 << 16), GbkChar{GbkChar::State::Unknown, 0, {}});
+    // Written in place: no character takes more bytes in GBK than in UTF-8.
+    gbk.resize(utf8.size());
+    char* to = gbk.data();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            *to++ = static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Anything but a two- or three-byte character (four bytes, a stray byte)
+        // goes to the platform, which knows the rules.
+        const std::size_t length = lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+        if (length == 0 || i + length > utf8.size()) return PlatformUtf8ToGbk(utf8, gbk);
+        std::size_t index = lead & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if (!InRange(next, 0x80, 0xBF)) return PlatformUtf8ToGbk(utf8, gbk);
+            index = index << 6 | (next & 0x3F);
+        }
+        GbkChar& ch = from_utf8_[length == 2 ? index : kTwoByteChars + index];
+        if (ch.state == GbkChar::State::Unknown) {
+            std::string converted;
+            if (!PlatformUtf8ToGbk(utf8.substr(i, length), converted)) {
+                ch.state = GbkChar::State::Invalid;
+            } else if (converted.empty() || converted.size() > sizeof ch.bytes) {
+                ch.state = GbkChar::State::Platform;
+            } else {
+                ch.state = GbkChar::State::Valid;
+                ch.size = static_cast<std::uint8_t>(converted.size());
+                std::copy(converted.begin(), converted.end(), ch.bytes);
+            }
+        }
+        if (ch.state == GbkChar::State::Invalid) return false;
+        if (ch.state == GbkChar::State::Platform) return PlatformUtf8ToGbk(utf8, gbk);
+        to = std::copy(ch.bytes, ch.bytes + ch.size, to);
+        i += length;
+    }
+    gbk.resize(to - gbk.data());
+    return true;
+}
+
 bool TextCodec::ToGbk(std::string_view text, std::string& gbk) const {
-    if (encoding_ == Encoding::Utf8 && !IsAscii(text)) return PlatformUtf8ToGbk(text, gbk);
+    if (encoding_ == Encoding::Utf8) return Utf8ToGbk(text, gbk);
     // ASCII is the same in both encodings; GBK input is checked character by character.
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -59,10 +104,14 @@ void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
         out.append(text);
         return;
     }
+    // Written in place: a character of two GBK bytes takes at most three in UTF-8.
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3 / 2 + 1);
+    char* to = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
+            *to++ = static_cast<char>(byte);
             continue;
         }
         if (InRange(byte, kFirstLead, kLastLead) && i + 1 < text.size()) {
@@ -70,14 +119,15 @@ void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
             if (InRange(trail, kFirstTrail, kLastTrail)) {
                 const Utf8Char& ch = DoubleByte(byte, trail);
                 if (ch.size != 0) {
-                    out.append(ch.bytes, ch.size);
+                    to = std::copy(ch.bytes, ch.bytes + ch.size, to);
                     ++i;
                     continue;
                 }
             }
         }
-        out.push_back('?');
+        *to++ = '?';
     }
+    out.resize(to - out.data());
 }
 
 }  // namespace varnel::cli

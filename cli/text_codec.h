@@ -2,7 +2,9 @@
 // Conversion between the console's encoding (UTF-8 or GBK) and the GBK text of
 // the search. The conversions themselves are the platform's (iconv, or the
 // Windows code-page functions); GBK output is mapped through a table built once
-// from them, so that converting a line costs a lookup per character.
+// from them, so that converting a line costs a lookup per character. UTF-8
+// input is converted a character at a time, each character by the platform
+// the first time it is seen and from a table after that.
 
 #include <cstdint>
 #include <string>
@@ -33,9 +35,18 @@ private:
         std::uint8_t size;  // 0: the code is no GBK character
     };
     const Utf8Char& DoubleByte(unsigned char lead, unsigned char trail) const;
+    bool Utf8ToGbk(std::string_view utf8, std::string& gbk) const;
+
+    struct GbkChar {
+        enum class State : std::uint8_t { Unknown, Valid, Invalid, Platform } state;
+        std::uint8_t size;
+        char bytes[2];
+    };
 
     Encoding encoding_;
     std::vector<Utf8Char> double_byte_;
+    // UTF-8 characters of two and three bytes, by their payload bits; filled as they are met.
+    mutable std::vector<GbkChar> from_utf8_;
 };
 
 }  // namespace varnel::cli

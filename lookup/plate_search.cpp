@@ -1,5 +1,7 @@
 #include "plate_search.h"
 
+#include <algorithm>
+
 namespace varnel {
 namespace {
 
@@ -16,20 +18,49 @@ std::size_t CharLength(std::string_view text, std::size_t i) {
     return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
-// `text` without the single-byte character `mark`; double-byte characters stay whole.
-std::string WithoutChar(std::string_view text, char mark) {
-    std::string out;
-    out.reserve(text.size());
+// `text` without the single-byte character `mark`, its single-byte letters a
+// to z raised when `raise`; double-byte characters stay whole and unchanged.
+std::string WithoutChar(std::string_view text, char mark, bool raise) {
+    std::string out(text.size(), '\0');
+    std::size_t size = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = CharLength(text, i);
-        if (length == 2 || text[i] != mark) out.append(text, i, length);
-        i += length;
+        if (CharLength(text, i) == 2) {
+            out[size++] = text[i++];
+            out[size++] = text[i++];
+            continue;
+        }
+        const char c = text[i++];
+        if (c == mark) continue;
+        out[size++] = raise && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    out.resize(size);
     return out;
 }
 
-// The first `n` bytes of `text`, or all of it when it is shorter.
-std::string_view Head(std::string_view text, std::size_t n) { return text.substr(0, n); }
+// The passes compare n bytes, n counting down from `first_pass`: a row agrees
+// in a pass when the first n bytes of row and plate (or all of the shorter)
+// are equal. Agreeing in one pass, a row agrees in every later pass, so a row
+// is described by the first pass it agrees in (0 or below the shortest plate
+// for none): the length of its common beginning with the plate.
+inline std::size_t FirstAgreeingPass(std::string_view row, std::string_view plate, std::size_t first_pass) {
+    const std::size_t limit = std::min(row.size(), plate.size());
+    std::size_t common = 0;
+    while (common < limit && row[common] == plate[common]) ++common;
+    if (common == row.size() && common == plate.size()) return first_pass;  // the row is the plate
+    return std::min(common, first_pass);
+}
+
+// Appends the line `a` + `b` + `c`, built on the stack when it is short.
+void AppendJoined(SearchSink& sink, std::string_view a, std::string_view b, std::string_view c = {}) {
+    char buffer[128];
+    const std::size_t size = a.size() + b.size() + c.size();
+    if (size > sizeof buffer) {
+        sink.AppendLine(std::string(a).append(b).append(c));
+        return;
+    }
+    std::copy(c.begin(), c.end(), std::copy(b.begin(), b.end(), std::copy(a.begin(), a.end(), buffer)));
+    sink.AppendLine(std::string_view(buffer, size));
+}
 
 }  // namespace
 
@@ -44,7 +75,10 @@ std::string UpperAscii(std::string_view text) {
 std::string NormalizePlate(std::string_view entry) {
     // Two removals, in this order: removing "-" can join a stray lead byte with
     // a following "_" into one character, which the second removal then keeps.
-    return WithoutChar(WithoutChar(UpperAscii(entry), '-'), '_');
+    // Raising letters never changes where characters begin, so it goes with the first.
+    std::string plate = WithoutChar(entry, '-', true);
+    if (plate.find('_') != std::string::npos) plate = WithoutChar(plate, '_', false);
+    return plate;
 }
 
 std::string_view PrecisionText(std::size_t bytes) {
@@ -66,36 +100,36 @@ SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool 
     if (plate.size() < kShortestPlate) return SearchOutcome::Rejected;
 
     sink.SetBusy(true);
-    std::string line;
-    line.reserve(64);
-    sink.AppendLine(line);
-    line.assign("您所查的号码是：").append(plate);
-    sink.AppendLine(line);
+    sink.AppendLine({});
+    AppendJoined(sink, kHeading, plate);
 
     // Rows whose first three bytes differ from the plate's never agree.
     const std::vector<std::size_t>& candidates =
         table.RowsStartingWith(std::string_view(plate).substr(0, kShortestPlate));
-    bool found = false;
-    for (std::size_t n = auto_adjust ? plate.size() : kFixedStart; n >= kShortestPlate; --n) {
+    const std::size_t first_pass = auto_adjust ? plate.size() : kFixedStart;
+    std::size_t found_pass = 0;
+    for (std::size_t index : candidates) {
+        found_pass = std::max(found_pass, FirstAgreeingPass(table.Row(index), plate, first_pass));
+    }
+    if (found_pass < kShortestPlate) found_pass = 0;
+
+    for (std::size_t n = first_pass; n >= std::max(found_pass, kShortestPlate); --n) {
         std::string_view precision = PrecisionText(n);
         if (!precision.empty()) sink.ShowPrecision(precision);
-        const std::string_view plate_head = Head(plate, n);
+    }
+    if (found_pass != 0) {
         for (std::size_t index : candidates) {
             std::string_view row = table.Row(index);
-            if (Head(row, n) != plate_head) continue;
+            if (FirstAgreeingPass(row, plate, first_pass) < found_pass) continue;
             const std::size_t comma = row.find(',');
             const std::string_view region =
                 comma == std::string_view::npos ? std::string_view() : row.substr(comma + 1);
-            sink.AppendLine(region.substr(0, kRegionLimit));
-            found = true;
+            sink.AppendRegion(index, region.substr(0, kRegionLimit));
         }
-        if (found) {
-            sink.SetBusy(false);
-            return SearchOutcome::Found;
-        }
+        sink.SetBusy(false);
+        return SearchOutcome::Found;
     }
-    line.assign("没有找到").append(plate).append("的记录。");
-    sink.AppendLine(line);
+    AppendJoined(sink, kNotFound, plate, kNotFoundEnd);
     sink.SetBusy(false);
     return SearchOutcome::NotFound;
 }

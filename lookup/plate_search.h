@@ -14,11 +14,20 @@ class SearchSink {
 public:
     virtual ~SearchSink() = default;
     virtual void AppendLine(std::string_view line) = 0;
+    // A found row's region, `region` being what AppendLine would receive; a sink
+    // that prepares each row's text once can tell the rows apart by `row`.
+    virtual void AppendRegion(std::size_t /*row*/, std::string_view region) { AppendLine(region); }
     virtual void ShowPrecision(std::string_view text) = 0;
     virtual void SetBusy(bool busy) = 0;
 };
 
 enum class SearchOutcome { Rejected, Found, NotFound };
+
+// The fixed parts of the lines a search appends around the plate: the heading
+// kHeading + plate, and kNotFound + plate + kNotFoundEnd.
+inline constexpr std::string_view kHeading = "您所查的号码是：";
+inline constexpr std::string_view kNotFound = "没有找到";
+inline constexpr std::string_view kNotFoundEnd = "的记录。";
 
 // Raises the single-byte letters a to z; double-byte characters stay as they are.
 std::string UpperAscii(std::string_view text);

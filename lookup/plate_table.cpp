@@ -1,6 +1,15 @@
 #include "plate_table.h"
 
 namespace varnel {
+namespace {
+
+// The three bytes of a row's or plate's head as one number: cheaper to hash than text.
+std::uint32_t PackedHead(std::string_view head) {
+    return static_cast<unsigned char>(head[0]) << 16 | static_cast<unsigned char>(head[1]) << 8 |
+           static_cast<unsigned char>(head[2]);
+}
+
+}  // namespace
 
 const std::vector<std::string_view>& PlateListing() {
     static const std::vector<std::string_view> rows = {
@@ -12,13 +21,14 @@ const std::vector<std::string_view>& PlateListing() {
 PlateTable::PlateTable(std::vector<std::string> rows) : rows_(std::move(rows)) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const std::string& row = rows_[i];
-        if (row.size() >= 3) by_head_[std::string_view(row).substr(0, 3)].push_back(i);
+        if (row.size() >= 3) by_head_[PackedHead(row)].push_back(i);
     }
 }
 
 const std::vector<std::size_t>& PlateTable::RowsStartingWith(std::string_view head) const {
     static const std::vector<std::size_t> none;
-    auto it = by_head_.find(head);
+    if (head.size() != 3) return none;
+    auto it = by_head_.find(PackedHead(head));
     return it == by_head_.end() ? none : it->second;
 }
 

@@ -2,6 +2,7 @@
 // The plate prefix table: rows "key,region" as GBK bytes, in table order.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +29,7 @@ public:
 
 private:
     std::vector<std::string> rows_;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> by_head_;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_head_;  // by the head's bytes, packed
 };
 
 }  // namespace varnel

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Throughput of the console program: 1,000,000 generated plates through
-# build/native/bin/varnel-cli, output discarded. Prints figures; asserts nothing.
+# Throughput and peak memory of the console program on 1,000,000 generated
+# plates, output discarded: plain lines in UTF-8 and GBK, --json, and --csv on
+# a table of the same plates (columns id, 车牌, 备注). With VARNEL_BASELINE set to another build folder
+# (for example an older tree's build/native), its varnel-cli and search_bench
+# run alternately with ours in the same run, and the ratios are printed.
+# Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cli=build/native/bin/varnel-cli
 plates=build/bench/plates-1m.txt
-count=1000000
 mkdir -p build/bench
 if [[ ! -f $plates ]]; then
-  python3 - "$plates.tmp" "$count" <<'PY'
+  python3 - "$plates.tmp" 1000000 <<'PY'
 import random, sys
 path, count = sys.argv[1], int(sys.argv[2])
 rows = [l.split(",")[0] for l in open("lookup/plates.txt", encoding="utf-8") if l[0] != "#"]
@@ -20,20 +22,93 @@ with open(path, "w", encoding="utf-8") as f:
 PY
   mv "$plates.tmp" "$plates"
 fi
-for encoding in utf-8 gbk; do
-  input=$plates
-  if [[ $encoding == gbk ]]; then
-    input=build/bench/plates-1m.gbk.txt
-    [[ -f $input ]] || { iconv -f UTF-8 -t GBK "$plates" > "$input.tmp" && mv "$input.tmp" "$input"; }
-  fi
-  best=
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    "$cli" -e "$encoding" < "$input" > /dev/null || [[ $? == 1 ]]
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
-  done
-  printf 'varnel-cli -e %-5s %d plates: best of 3 %.3f s, %.0f plates/s\n' \
-    "$encoding" "$count" "$best" "$(echo "$count / $best" | bc -l)"
-done
+[[ -f build/bench/plates-1m.gbk.txt ]] || {
+  iconv -f UTF-8 -t GBK "$plates" > build/bench/plates-1m.gbk.txt.tmp && mv build/bench/plates-1m.gbk.txt.tmp build/bench/plates-1m.gbk.txt; }
+[[ -f build/bench/plates-1m.csv ]] || python3 - <<'PY'
+with open("build/bench/plates-1m.csv.tmp", "w", encoding="utf-8") as out:
+    out.write("id,车牌,备注\n")
+    for i, line in enumerate(open("build/bench/plates-1m.txt", encoding="utf-8")):
+        out.write(f"{i},{line.strip()},x\n")
+PY
+[[ -f build/bench/plates-1m.csv ]] || mv build/bench/plates-1m.csv.tmp build/bench/plates-1m.csv
+python3 - build/native "${VARNEL_BASELINE:-}" <<'PY'
+import os, re, statistics, subprocess, sys, time
+
+ours, baseline = sys.argv[1], sys.argv[2]
+builds = [("this tree", ours)] + ([("baseline", baseline)] if baseline else [])
+inputs = {"utf-8": "build/bench/plates-1m.txt", "gbk": "build/bench/plates-1m.gbk.txt"}
+# Modes that only this tree has: (arguments, input).
+modes = {"--json": (["--json"], inputs["utf-8"]), "--csv": (["--csv", "车牌"], "build/bench/plates-1m.csv")}
+rounds = 7
+
+def run_once(cli, args, path):
+    with open(path, "rb") as stdin:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", cli, *args], stdin=stdin,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+    assert done.returncode in (0, 1), done.stderr
+    return elapsed, int(done.stderr.split()[-1])
+
+# Alternate builds and modes round by round, so that the load of a shared
+# machine falls on all of them alike.
+times, peaks = {}, {}
+for _ in range(rounds):
+    for name, folder in builds:
+        for encoding, path in inputs.items():
+            t, kb = run_once(os.path.join(folder, "bin/varnel-cli"), ["-e", encoding], path)
+            times.setdefault((name, encoding), []).append(t)
+            peaks[(name, encoding)] = max(peaks.get((name, encoding), 0), kb)
+    for mode, (args, path) in modes.items():
+        t, kb = run_once(os.path.join(ours, "bin/varnel-cli"), args, path)
+        times.setdefault(("this tree", mode), []).append(t)
+        peaks[("this tree", mode)] = max(peaks.get(("this tree", mode), 0), kb)
+
+print(f"varnel-cli, 1,000,000 plates, median of {rounds} alternating runs:")
+print(f"  {'build':10} {'mode':6} {'median s':>9} {'rows/s':>11} {'peak KiB':>9}")
+median = {key: statistics.median(value) for key, value in times.items()}
+for (name, encoding), t in median.items():
+    print(f"  {name:10} {encoding:6} {t:9.3f} {1e6 / t:11,.0f} {peaks[(name, encoding)]:9,}")
+print(f"  UTF-8 mode takes {median[('this tree', 'utf-8')] / median[('this tree', 'gbk')]:.2f}x the time of GBK mode")
+for mode in modes:
+    print(f"  {mode} takes {median[('this tree', mode)] / median[('this tree', 'utf-8')]:.2f}x the time of plain UTF-8 mode")
+if baseline:
+    for encoding in inputs:
+        print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")
+
+# Peak memory whatever the plate count: 10 times the plates, and one line of 100 MB.
+big = "build/bench/plates-10m.txt"
+if not os.path.exists(big):
+    with open(big + ".tmp", "wb") as out, open(inputs["utf-8"], "rb") as one:
+        data = one.read()
+        for _ in range(10):
+            out.write(data)
+    os.rename(big + ".tmp", big)
+huge = "build/bench/line-100mb.txt"
+if not os.path.exists(huge):
+    with open(huge + ".tmp", "wb") as out:
+        out.write("沪A0001\n".encode())
+        for _ in range(100):
+            out.write(b"x" * 1000000)
+        out.write("\n京b-123\n".encode())
+    os.rename(huge + ".tmp", huge)
+print("peak memory (KiB):")
+for name, folder in builds:
+    cli = os.path.join(folder, "bin/varnel-cli")
+    with open(huge, "rb") as stdin:
+        done = subprocess.run(["/usr/bin/time", "-f", "%M %x", cli], stdin=stdin, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    kb, status = done.stderr.decode().split()[-2:]
+    print(f"  {name:10} 1,000,000 plates {peaks[(name, 'utf-8')]:>9,}   10,000,000 plates "
+          f"{run_once(cli, [], big)[1]:>9,}   a 100 MB line {int(kb):>9,} (exit status {status})")
+
+# The search alone, worst case and typical, as google-benchmark measures it.
+print("SearchPlate (CPU time, median of 5):")
+for name, folder in builds:
+    done = subprocess.run([os.path.join(folder, "bin/search_bench"), "--benchmark_repetitions=5",
+                           "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True)
+    for line in done.stdout.splitlines():
+        m = re.match(r"Search/(\S+)_median\s+\S+ ns\s+(\S+) ns", line)
+        if m:
+            print(f"  {name:10} {m.group(1):22} {m.group(2):>6} ns")
+PY

@@ -9,6 +9,7 @@ source scripts/env.sh
 packages=(
   cmake make g++ ninja-build pkg-config python3
   googletest libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
+  libcli11-dev nlohmann-json3-dev libcsv-dev libssl-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   wine wine32 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei fonts-dejavu-core
@@ -55,26 +56,28 @@ debian_source_line() {
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
 }
 
-# Debian's source package of libjpeg-turbo, fetched once and verified: apt checks
-# the signed .dsc, and the tarball is checked against its checksum once more.
-fetch_libjpeg_source() {
-  local src=$VARNEL_DEPS/libjpeg-turbo-src
-  [[ -f $src/CMakeLists.txt ]] && return
-  log "fetching Debian's libjpeg-turbo source package"
+# Debian's source package PACKAGE, fetched once and unpacked into
+# build/deps/PACKAGE-src: apt checks the signed .dsc, and the upstream tarball
+# is checked against its checksum there once more.
+fetch_source() {
+  local package=$1
+  local src=$VARNEL_DEPS/$package-src
+  [[ -f $src/.varnel-verified ]] && return
+  log "fetching Debian's $package source package"
   local work=$VARNEL_DEPS/apt-source
   rm -rf "$work"; mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
   debian_source_line > "$work/sources.list"
   local opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
   apt-get "${opts[@]}" update -q
-  (cd "$work" && apt-get "${opts[@]}" source --download-only libjpeg-turbo)
+  (cd "$work" && apt-get "${opts[@]}" source --download-only "$package")
   local tarball want
-  tarball=$(ls "$work"/libjpeg-turbo_*.orig.tar.gz | head -n1)
-  want=$(awk '/^Checksums-Sha256:/{f=1;next} /^[^ ]/{f=0} f && $3 ~ /orig.tar.gz$/ {print $1}' "$work"/*.dsc)
+  tarball=$(ls "$work/${package}_"*.orig.tar.* | head -n1)
+  want=$(awk '/^Checksums-Sha256:/{f=1;next} /^[^ ]/{f=0} f && $3 ~ /orig.tar/ {print $1}' "$work"/*.dsc)
   echo "$want  $tarball" | sha256sum -c --quiet -
-  rm -rf "$src"; mkdir -p "$src.part"
-  tar -xzf "$tarball" -C "$src.part" --strip-components=1
-  mv "$src.part" "$src"
+  rm -rf "$src"; mkdir -p "$src"
+  tar -xf "$tarball" -C "$src" --strip-components=1
+  touch "$src/.varnel-verified"
   rm -rf "$work"
 }
 
@@ -84,7 +87,7 @@ build_libjpeg() {
   local triplet=$1 toolchain=$2
   local prefix=$VARNEL_DEPS/$triplet/libjpeg-turbo
   [[ -f $prefix/lib/libjpeg.a && -f $prefix/include/jpeglib.h ]] && return
-  fetch_libjpeg_source
+  fetch_source libjpeg-turbo
   log "cross-building libjpeg-turbo for $triplet"
   local work=$VARNEL_DEPS/$triplet/libjpeg-build
   rm -rf "$work"
@@ -94,6 +97,31 @@ build_libjpeg() {
     -DWITH_SIMD=ON -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
   cmake --build "$work" >/dev/null
   cmake --install "$work" >/dev/null
+  rm -rf "$work"
+}
+
+# libcsv cross-built the same way into build/deps/TRIPLET/libcsv. Its own build
+# is autotools; its one source file is compiled by a small CMake project
+# instead, so that the toolchain file applies.
+build_libcsv() {
+  local triplet=$1 toolchain=$2
+  local prefix=$VARNEL_DEPS/$triplet/libcsv
+  [[ -f $prefix/lib/libcsv.a && -f $prefix/include/csv.h ]] && return
+  fetch_source libcsv
+  log "cross-building libcsv for $triplet"
+  local work=$VARNEL_DEPS/$triplet/libcsv-build
+  rm -rf "$work"; mkdir -p "$work/project"
+  cat > "$work/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(libcsv C)
+add_library(csv STATIC $VARNEL_DEPS/libcsv-src/libcsv.c)
+install(TARGETS csv ARCHIVE DESTINATION lib)
+install(FILES $VARNEL_DEPS/libcsv-src/csv.h DESTINATION include)
+CMAKE
+  cmake -S "$work/project" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+  cmake --build "$work/build" >/dev/null
+  cmake --install "$work/build" >/dev/null
   rm -rf "$work"
 }
 
@@ -163,8 +191,10 @@ make_prefix() {
 install_packages
 mkdir -p "$VARNEL_DEPS"
 probe_win_archs
-build_libjpeg i686-w64-mingw32 mingw-i686.cmake
-build_libjpeg x86_64-w64-mingw32 mingw-x86_64.cmake
+for toolchain in i686-w64-mingw32:mingw-i686.cmake x86_64-w64-mingw32:mingw-x86_64.cmake; do
+  build_libjpeg "${toolchain%%:*}" "${toolchain#*:}"
+  build_libcsv "${toolchain%%:*}" "${toolchain#*:}"
+done
 make_locale
 for arch in $(head -n1 "$VARNEL_DEPS/win-archs"); do
   (make_prefix "$arch")

@@ -25,17 +25,45 @@ const PlateTable& Table() {
     return table;
 }
 
+// The reference's own reading of an entry: a lead byte 0x81-0xFE and a trail
+// byte 0x40-0xFE other than 0x7F make one character; small ASCII letters are
+// raised; every "-", then every "_", that stands alone as a character goes.
+std::string ReferenceNormalize(std::string text) {
+    for (char drop : {'\0', '-', '_'}) {  // '\0': the raising pass drops nothing
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const unsigned lead = static_cast<unsigned char>(text[i]);
+            const unsigned trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+                out += text.substr(i++, 2);
+            } else if (drop == '\0') {
+                out += static_cast<char>(text[i] >= 'a' && text[i] <= 'z' ? text[i] - 'a' + 'A' : text[i]);
+            } else if (text[i] != drop) {
+                out += text[i];
+            }
+        }
+        text = out;
+    }
+    return text;
+}
+
+const std::string kLow = "当前搜索精度：低", kMidLow = "当前搜索精度：中低", kMid = "当前搜索精度：中",
+                  kMidHigh = "当前搜索精度：中高", kHigh = "当前搜索精度：高";
+
+// The status text of the pass comparing 6, 7, … 12 bytes.
+const std::string kPrecisionByBytes[] = {kLow, kMidLow, kMid, kMidHigh, kHigh, kHigh, kHigh};
+
 // The search as a plain scan over every row in every pass: the reference that
 // the indexed search must agree with.
 SearchOutcome ScanAllRows(const PlateTable& table, std::string_view entry, bool auto_adjust, SearchSink& sink) {
-    const std::string plate = NormalizePlate(entry);
+    const std::string plate = ReferenceNormalize(std::string(entry));
     if (plate.size() < 3) return SearchOutcome::Rejected;
     sink.SetBusy(true);
     sink.AppendLine("");
     sink.AppendLine("您所查的号码是：" + plate);
     bool found = false;
     for (std::size_t n = auto_adjust ? plate.size() : 6; n > 2; --n) {
-        if (n >= 6 && n <= 12) sink.ShowPrecision(PrecisionText(n));
+        if (n >= 6 && n <= 12) sink.ShowPrecision(kPrecisionByBytes[n - 6]);
         for (std::size_t i = 0; i < table.Count(); ++i) {
             const std::string& row = table.Row(i);
             if (plate.substr(0, n) == row.substr(0, n)) {
@@ -59,19 +87,23 @@ const std::vector<std::string> kHuA = {
     "上海市汽车租赁公司车专用牌照", "上海市私车牌照"};
 
 struct Case {
+    const char* name;  // names the case in test output
     const char* entry;
     bool auto_adjust;
     const char* plate;
-    std::vector<int> precisions;
+    std::vector<std::string> precisions;
     std::vector<std::string> lines;  // after the heading
     SearchOutcome outcome;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> Expected(const Case& c) {
     if (c.outcome == SearchOutcome::Rejected) return {};
     std::vector<std::string> calls = {"busy true", "line ", std::string("line 您所查的号码是：") + c.plate};
     // The found lines follow the last precision shown; earlier passes find nothing.
-    for (int n : c.precisions) calls.push_back("precision " + std::string(PrecisionText(n)));
+    for (const std::string& text : c.precisions) calls.push_back("precision " + text);
     for (const std::string& line : c.lines) calls.push_back("line " + line);
     calls.push_back("busy false");
     return calls;
@@ -91,30 +123,40 @@ const std::string kNotFoundA12 = "没有找到A12的记录。";
 INSTANTIATE_TEST_SUITE_P(
     Plates, SearchCaseTest,
     testing::Values(
-        Case{"沪A0001", true, "沪A0001", {7, 6}, kHuA, SearchOutcome::Found},
-        Case{"沪A0001", false, "沪A0001", {6}, kHuA, SearchOutcome::Found},
-        Case{"沪AM1234", true, "沪AM1234", {8, 7, 6}, {"上海市营运客车专用牌照"}, SearchOutcome::Found},
-        Case{"沪AM1234", false, "沪AM1234", {6}, {"上海市营运客车专用牌照"}, SearchOutcome::Found},
-        Case{"京b-123", true, "京B123", {6}, {"北京市出租车"}, SearchOutcome::Found},
-        Case{"京b-123", false, "京B123", {6}, {"北京市出租车"}, SearchOutcome::Found},
-        Case{"a12", true, "A12", {}, {kNotFoundA12}, SearchOutcome::NotFound},
-        Case{"a12", false, "A12", {6}, {kNotFoundA12}, SearchOutcome::NotFound},
-        Case{"沪", true, "", {}, {}, SearchOutcome::Rejected},
-        Case{"", false, "", {}, {}, SearchOutcome::Rejected},
-        Case{"沪-", true, "", {}, {}, SearchOutcome::Rejected},
-        Case{"沪-_", false, "", {}, {}, SearchOutcome::Rejected},
-        Case{"ab", true, "", {}, {}, SearchOutcome::Rejected},
-        Case{"沪A", true, "沪A", {}, kHuA, SearchOutcome::Found},
-        Case{"沪AM", true, "沪AM", {}, {"上海市营运客车专用牌照"}, SearchOutcome::Found},
-        Case{"沪AB123", true, "沪AB123", {7, 6}, kHuA, SearchOutcome::Found},
-        Case{"沪b1234", true, "沪B1234", {7, 6},
+        Case{"HuA0001", "沪A0001", true, "沪A0001", {kMidLow, kLow}, kHuA, SearchOutcome::Found},
+        Case{"HuA0001_fixed", "沪A0001", false, "沪A0001", {kLow}, kHuA, SearchOutcome::Found},
+        Case{"HuAM1234", "沪AM1234", true, "沪AM1234", {kMid, kMidLow, kLow}, {"上海市营运客车专用牌照"},
+             SearchOutcome::Found},
+        Case{"HuAM1234_fixed", "沪AM1234", false, "沪AM1234", {kLow}, {"上海市营运客车专用牌照"}, SearchOutcome::Found},
+        Case{"JingB123", "京b-123", true, "京B123", {kLow}, {"北京市出租车"}, SearchOutcome::Found},
+        Case{"JingB123_fixed", "京b-123", false, "京B123", {kLow}, {"北京市出租车"}, SearchOutcome::Found},
+        Case{"HuAM12345_9_bytes", "沪AM12345", true, "沪AM12345", {kMidHigh, kMid, kMidLow, kLow},
+             {"上海市营运客车专用牌照"}, SearchOutcome::Found},
+        Case{"HuAM123456_10_bytes", "沪AM123456", true, "沪AM123456", {kHigh, kMidHigh, kMid, kMidLow, kLow},
+             {"上海市营运客车专用牌照"}, SearchOutcome::Found},
+        Case{"HuA12345678_11_bytes", "沪A12345678", true, "沪A12345678",
+             {kHigh, kHigh, kMidHigh, kMid, kMidLow, kLow}, kHuA, SearchOutcome::Found},
+        Case{"HuA123456789_12_bytes", "沪A123456789", true, "沪A123456789",
+             {kHigh, kHigh, kHigh, kMidHigh, kMid, kMidLow, kLow}, kHuA, SearchOutcome::Found},
+        Case{"A12", "a12", true, "A12", {}, {kNotFoundA12}, SearchOutcome::NotFound},
+        Case{"A12_fixed", "a12", false, "A12", {kLow}, {kNotFoundA12}, SearchOutcome::NotFound},
+        Case{"Hu_rejected", "沪", true, "", {}, {}, SearchOutcome::Rejected},
+        Case{"empty_rejected", "", false, "", {}, {}, SearchOutcome::Rejected},
+        Case{"HuDash_rejected", "沪-", true, "", {}, {}, SearchOutcome::Rejected},
+        Case{"HuDashUnderscore_rejected", "沪-_", false, "", {}, {}, SearchOutcome::Rejected},
+        Case{"ab_rejected", "ab", true, "", {}, {}, SearchOutcome::Rejected},
+        Case{"HuA_key_alone", "沪A", true, "沪A", {}, kHuA, SearchOutcome::Found},
+        Case{"HuAM_key_alone", "沪AM", true, "沪AM", {}, {"上海市营运客车专用牌照"}, SearchOutcome::Found},
+        Case{"HuAB123_no_such_key", "沪AB123", true, "沪AB123", {kMidLow, kLow}, kHuA, SearchOutcome::Found},
+        Case{"HuB1234", "沪b1234", true, "沪B1234", {kMidLow, kLow},
              {"上海市区", "上海市货运出租车", "上海市营运客车专用牌照", "上海市营运客车专用牌照",
               "上海市营运客车专用牌照", "上海市营运客车专用牌照", "上海市营运客车专用牌照"},
              SearchOutcome::Found},
-        Case{"贵g1234", true, "贵G1234", {7, 6}, {"贵州省安顺，"}, SearchOutcome::Found},
-        Case{"沪A,上海", true, "沪A,上海", {8}, {"上海市区"}, SearchOutcome::Found},
-        Case{" 沪A0001", true, " 沪A0001", {8, 7, 6}, {"没有找到 沪A0001的记录。"}, SearchOutcome::NotFound},
-        Case{"沪A123456789", true, "沪A123456789", {12, 11, 10, 9, 8, 7, 6}, kHuA, SearchOutcome::Found}));
+        Case{"GuiG1234", "贵g1234", true, "贵G1234", {kMidLow, kLow}, {"贵州省安顺，"}, SearchOutcome::Found},
+        Case{"HuA_comma_region", "沪A,上海", true, "沪A,上海", {kMid}, {"上海市区"}, SearchOutcome::Found},
+        Case{"leading_blank", " 沪A0001", true, " 沪A0001", {kMid, kMidLow, kLow}, {"没有找到 沪A0001的记录。"},
+             SearchOutcome::NotFound}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(NormalizePlateTest, RaisesLettersAndDropsDashesAndUnderscores) {
     EXPECT_EQ(UpperAscii("abz AZ09-_沪a"), "ABZ AZ09-_沪A");

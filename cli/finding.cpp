@@ -1,0 +1,163 @@
+#include "finding.h"
+
+#include <algorithm>
+
+namespace varnel::cli {
+namespace {
+
+class CollectingSink : public SearchSink {
+public:
+    explicit CollectingSink(Finding& finding) : finding_(finding) {}
+    std::size_t precisions_shown = 0;
+
+    void AppendLine(std::string_view line) override {
+        if (line.substr(0, kHeading.size()) == kHeading) finding_.plate = line.substr(kHeading.size());
+    }
+    void AppendRegion(std::size_t row, std::string_view region) override { finding_.regions.emplace_back(row, region); }
+    void ShowPrecision(std::string_view text) override {
+        ++precisions_shown;
+        finding_.precision_text = text;
+    }
+    void SetBusy(bool) override {}
+
+private:
+    Finding& finding_;
+};
+
+bool IsLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// Length of the GBK character at `i` (valid text: a lead byte starts a pair).
+std::size_t CharLength(std::string_view gbk, std::size_t i) {
+    return IsLead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+}
+
+// Full-width digits and letters (０-９, Ａ-Ｚ, ａ-ｚ: 0xA3 followed by the ASCII code + 0x80) become ASCII.
+std::string WithAsciiForFullWidth(std::string_view gbk) {
+    std::string out;
+    for (std::size_t i = 0; i < gbk.size(); i += CharLength(gbk, i)) {
+        const auto trail = static_cast<unsigned char>(i + 1 < gbk.size() ? gbk[i + 1] : 0);
+        const char ascii = static_cast<char>(trail - 0x80);
+        if (CharLength(gbk, i) == 2 && static_cast<unsigned char>(gbk[i]) == 0xA3 &&
+            ((ascii >= '0' && ascii <= '9') || (ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z'))) {
+            out.push_back(ascii);
+        } else {
+            out.append(gbk.substr(i, CharLength(gbk, i)));
+        }
+    }
+    return out;
+}
+
+constexpr std::string_view kMiddleDot = "·";
+
+// Position just after the blanks and middle dots that follow the first character.
+std::size_t SeparatorsEnd(std::string_view gbk) {
+    std::size_t i = gbk.empty() ? 0 : CharLength(gbk, 0);
+    for (;;) {
+        if (i < gbk.size() && gbk[i] == ' ') {
+            ++i;
+        } else if (gbk.substr(i, kMiddleDot.size()) == kMiddleDot) {
+            i += kMiddleDot.size();
+        } else {
+            return i;
+        }
+    }
+}
+
+std::string WithoutSeparators(std::string_view gbk) {
+    const std::size_t first = gbk.empty() ? 0 : CharLength(gbk, 0);
+    return std::string(gbk.substr(0, first)).append(gbk.substr(SeparatorsEnd(gbk)));
+}
+
+// O and I after the first letter as 0 and 1, for each letter that no key uses.
+std::string WithDigitsForLookAlikes(std::string_view gbk, std::string_view unused_letters) {
+    std::string out(gbk);
+    std::size_t i = SeparatorsEnd(gbk);
+    if (i < gbk.size()) i += CharLength(gbk, i);
+    for (; i < out.size(); i += CharLength(out, i)) {
+        const char upper = out[i] >= 'a' && out[i] <= 'z' ? static_cast<char>(out[i] - 'a' + 'A') : out[i];
+        if ((upper == 'O' || upper == 'I') && unused_letters.find(upper) != std::string_view::npos) {
+            out[i] = upper == 'O' ? '0' : '1';
+        }
+    }
+    return out;
+}
+
+// Of O and I, the letters that no key of the table holds.
+std::string UnusedKeyLetters(const PlateTable& table) {
+    std::string unused = "OI";
+    for (std::size_t row = 0; row < table.Count(); ++row) {
+        const std::string& text = table.Row(row);
+        const std::string_view key = std::string_view(text).substr(0, text.find(','));
+        for (std::size_t i = 0; i < key.size(); i += CharLength(key, i)) {
+            const std::size_t at = unused.find(key[i]);
+            if (at != std::string::npos) unused.erase(at, 1);
+        }
+    }
+    return unused;
+}
+
+}  // namespace
+
+std::vector<std::size_t> RowsWithRegionContaining(const PlateTable& table, std::string_view text) {
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < table.Count(); ++row) {
+        const std::string& line = table.Row(row);
+        const std::string_view region = std::string_view(line).substr(line.find(',') + 1);
+        for (std::size_t i = 0; i + text.size() <= region.size(); i += CharLength(region, i)) {
+            if (region.substr(i, text.size()) == text) {
+                rows.push_back(row);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+Finding Find(const PlateTable& table, std::string_view gbk_entry, bool auto_adjust) {
+    Finding finding;
+    CollectingSink sink(finding);
+    finding.outcome = SearchPlate(table, gbk_entry, auto_adjust, sink);
+    // The texts were shown for consecutive passes from the first one down.
+    std::size_t seen = 0;
+    for (std::size_t n = auto_adjust ? finding.plate.size() : 6; sink.precisions_shown > 0 && n > 0; --n) {
+        if (!PrecisionText(n).empty() && ++seen == sink.precisions_shown) {
+            finding.precision_bytes = n;
+            break;
+        }
+    }
+    return finding;
+}
+
+const std::string& RegionTexts::Get(std::size_t row, std::string_view region) {
+    std::optional<std::string>& text = texts_.at(row);
+    if (!text) {
+        text.emplace();
+        codec_.AppendFromGbk(region, *text);
+    }
+    return *text;
+}
+
+std::vector<std::string> Suggestions(const PlateTable& table, std::string_view text, const TextCodec& input,
+                                     bool auto_adjust) {
+    std::string gbk;
+    bool changed = false;
+    if (!input.ToGbk(text, gbk)) {
+        // "•" is no GBK character: it can only be dropped before the conversion.
+        constexpr std::string_view kBullet = "\xE2\x80\xA2";
+        if (input.encoding() != Encoding::Utf8) return {};
+        std::string without(text);
+        for (std::size_t at; (at = without.find(kBullet)) != std::string::npos;) without.erase(at, kBullet.size());
+        if (!input.ToGbk(without, gbk)) return {};
+        changed = true;
+    }
+    // Every fix at once: the search agrees on a plate's first bytes, so a variant
+    // with only some of the fixes would be found as well, and tell less.
+    const std::string variant =
+        WithDigitsForLookAlikes(WithoutSeparators(WithAsciiForFullWidth(gbk)), UnusedKeyLetters(table));
+    if (!changed && variant == gbk) return {};
+    Finding finding = Find(table, variant, auto_adjust);
+    if (finding.outcome != SearchOutcome::Found) return {};
+    return {std::move(finding.plate)};
+}
+
+}  // namespace varnel::cli

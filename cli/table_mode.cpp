@@ -1,0 +1,223 @@
+#include "table_mode.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "finding.h"
+
+namespace varnel::cli {
+namespace {
+
+// A row is held whole until it ends; nothing longer is taken for a row, so that
+// memory stays bounded even when a quote is never closed.
+constexpr std::size_t kLongestRow = 1 << 20;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kRegionsHeading = "归属地";
+constexpr std::string_view kResultHeading = "查询结果";
+constexpr std::string_view kRegionSeparator = "；";
+
+// A row that cannot be read: reported with its line, and the run ends.
+struct MalformedRow {
+    std::string message;
+};
+
+// Rows end at LF only, so that each row is fed to the parser whole line by
+// whole line; a CR before it counts as a blank, which the parser drops.
+int IsLineFeed(unsigned char c) { return c == '\n'; }
+int IsCarriageReturn(unsigned char c) { return c == '\r'; }
+
+class TableRun {
+public:
+    TableRun(const TableSearch& search, const TextCodec& codec, const PlateTable& table, Output& output)
+        : search_(search), codec_(codec), table_(table), output_(output), regions_(codec, table.Count()),
+          at_header_(search.header), column_(search.header ? 0 : search.column - 1) {
+        csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
+        csv_set_delim(&parser_, static_cast<unsigned char>(search.delimiter));
+        csv_set_term_func(&parser_, IsLineFeed);
+        csv_set_space_func(&parser_, IsCarriageReturn);
+        for (std::string_view text : {std::string_view(kRegionsHeading), std::string_view(kResultHeading),
+                                      std::string_view(kRegionSeparator)}) {
+            fixed_.emplace_back();
+            codec_.AppendFromGbk(text, fixed_.back());
+        }
+        for (const char* text : {"找到", "没有找到", "输入错误"}) {
+            outcome_texts_.emplace_back();
+            codec_.AppendFromGbk(text, outcome_texts_.back());
+        }
+    }
+    ~TableRun() { csv_free(&parser_); }
+    TableRun(const TableRun&) = delete;
+    TableRun& operator=(const TableRun&) = delete;
+
+    int Run(std::FILE* in) {
+        try {
+            char block[1 << 16];
+            std::size_t got;
+            errno = 0;
+            while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
+                for (std::size_t start = 0; start < got;) {
+                    const auto* newline = static_cast<const char*>(std::memchr(block + start, '\n', got - start));
+                    const std::size_t end = newline == nullptr ? got : newline - block + 1;
+                    Feed(std::string_view(block + start, end - start));
+                    start = end;
+                }
+            }
+            if (std::ferror(in)) {
+                const IoError error = ReadError();
+                output_.Flush();
+                throw error;
+            }
+            if (csv_fini(&parser_, OnField, OnRowEnd, this) != 0) throw MalformedRow{"a quote that is never closed"};
+            if (row_done_) EndRow();
+        } catch (const MalformedRow& error) {
+            output_.Flush();
+            std::fprintf(stderr, "varnel-cli: line %s: %s%s", std::to_string(line_).c_str(), error.message.c_str(),
+                         codec_.encoding() == Encoding::Gbk ? "\r\n" : "\n");
+            return 2;
+        }
+        output_.Flush();
+        return status_;
+    }
+
+private:
+    void Feed(std::string_view bytes) {
+        raw_.append(bytes);
+        if (bytes.back() == '\n') ++lines_in_row_;
+        if (raw_.size() > kLongestRow) throw MalformedRow{"a row longer than 1 MiB (a quote that is never closed?)"};
+        // The byte-order mark is passed on as it came, but it is no part of the first field.
+        if (first_bytes_ && codec_.encoding() == Encoding::Utf8 && bytes.substr(0, 3) == kUtf8ByteOrderMark) {
+            bytes.remove_prefix(3);
+        }
+        first_bytes_ = false;
+        if (csv_parse(&parser_, bytes.data(), bytes.size(), OnField, OnRowEnd, this) != bytes.size()) {
+            throw MalformedRow{csv_strerror(csv_error(&parser_))};
+        }
+        if (row_done_) EndRow();
+    }
+
+    static void OnField(void* data, std::size_t size, void* self) {
+        auto& run = *static_cast<TableRun*>(self);
+        const std::string_view field = size == 0 ? std::string_view() : std::string_view(static_cast<char*>(data), size);
+        if (run.at_header_) {
+            run.header_.emplace_back(field);
+        } else if (run.field_ == run.column_) {
+            run.plate_field_ = field;
+        }
+        ++run.field_;
+    }
+    static void OnRowEnd(int, void* self) { static_cast<TableRun*>(self)->row_done_ = true; }
+
+    void EndRow() {
+        row_done_ = false;
+        std::string_view row = raw_;
+        std::string_view line_end;
+        if (row.size() >= 2 && row.substr(row.size() - 2) == "\r\n") {
+            line_end = row.substr(row.size() - 2);
+        } else if (!row.empty() && row.back() == '\n') {
+            line_end = row.substr(row.size() - 1);
+        }
+        row.remove_suffix(line_end.size());
+        if (field_ == 0) {
+            output_.Append(row);  // a blank line stays as it is
+        } else if (at_header_) {
+            FindColumn();
+            output_.Append(row);
+            AppendField(fixed_[0]);
+            AppendField(fixed_[1]);
+            at_header_ = false;
+        } else {
+            if (!plate_field_) {
+                throw MalformedRow{"no column " + std::to_string(column_ + 1) + "; the row has " +
+                                   std::to_string(field_)};
+            }
+            output_.Append(row);
+            AppendAnswer(*plate_field_);
+        }
+        output_.EndLine(line_end);
+        line_ += lines_in_row_;
+        lines_in_row_ = 0;
+        raw_.clear();
+        field_ = 0;
+        plate_field_.reset();
+    }
+
+    void FindColumn() {
+        std::string name;
+        for (std::size_t i = 0; i < header_.size(); ++i) {
+            if (codec_.ToGbk(header_[i], name) && name == search_.column_gbk) {
+                column_ = i;
+                header_.clear();
+                return;
+            }
+        }
+        std::string column;
+        codec_.AppendFromGbk(search_.column_gbk, column);
+        throw MalformedRow{"the header has no column '" + column + "'"};
+    }
+
+    void AppendAnswer(const std::string& plate_text) {
+        std::size_t outcome = 2;
+        std::string regions;
+        if (codec_.ToGbk(plate_text, gbk_)) {
+            const Finding finding = Find(table_, gbk_, search_.auto_adjust);
+            for (const auto& [row, region] : finding.regions) {
+                if (!regions.empty()) regions.append(fixed_[2]);
+                regions.append(regions_.Get(row, region));
+            }
+            outcome = finding.outcome == SearchOutcome::Found ? 0 : finding.outcome == SearchOutcome::NotFound ? 1 : 2;
+        }
+        status_ = std::max(status_, static_cast<int>(outcome));
+        AppendField(regions);
+        AppendField(outcome_texts_[outcome]);
+    }
+
+    // A delimiter and `text`, quoted by the library's rules when it must be.
+    void AppendField(std::string_view text) {
+        const char delimiter = search_.delimiter;
+        output_.Append(std::string_view(&delimiter, 1));
+        if (std::none_of(text.begin(), text.end(),
+                         [delimiter](char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; })) {
+            output_.Append(text);
+            return;
+        }
+        std::string quoted(csv_write2(nullptr, 0, text.data(), text.size(), '"'), '\0');
+        csv_write2(quoted.data(), quoted.size(), text.data(), text.size(), '"');
+        output_.Append(quoted);
+    }
+
+    const TableSearch& search_;
+    const TextCodec& codec_;
+    const PlateTable& table_;
+    Output& output_;
+    RegionTexts regions_;
+    std::vector<std::string> fixed_;          // the added headings and the separator of regions
+    std::vector<std::string> outcome_texts_;  // found, not found, rejected
+    csv_parser parser_{};
+    bool at_header_;
+    std::size_t column_;
+    std::vector<std::string> header_;
+    std::string raw_;  // the row's bytes as they came
+    std::size_t lines_in_row_ = 0;
+    bool first_bytes_ = true;
+    bool row_done_ = false;
+    std::size_t field_ = 0;  // fields of the row so far
+    std::optional<std::string> plate_field_;
+    std::size_t line_ = 1;  // where the row begins
+    std::string gbk_;
+    int status_ = 0;
+};
+
+}  // namespace
+
+int SearchTable(std::FILE* in, const TableSearch& search, const TextCodec& codec, const PlateTable& table,
+                Output& output) {
+    return TableRun(search, codec, table, output).Run(in);
+}
+
+}  // namespace varnel::cli

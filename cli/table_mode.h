@@ -1,0 +1,30 @@
+#pragma once
+// --csv and --tsv: a table whose rows name plates, written back with the
+// search's answers in two added columns.
+
+#include <cstdio>
+#include <string>
+
+#include "lookup/plate_table.h"
+#include "output.h"
+#include "text_codec.h"
+
+namespace varnel::cli {
+
+struct TableSearch {
+    char delimiter;           // ',' or '\t'
+    std::string column_gbk;   // the plate column's name in the header, GBK
+    std::size_t column = 0;   // without a header: the plate column, counted from 1
+    bool header = true;
+    bool auto_adjust = true;
+};
+
+// Streams the table from `in` to `output`: every byte as it came, each row
+// with "归属地" and "查询结果" added. Returns the exit status: 0 all found, 1
+// some not found, 2 some plate rejected, or a malformed row, which is reported
+// on standard error and ends the run after the rows before it have been
+// written. Throws IoError.
+int SearchTable(std::FILE* in, const TableSearch& search, const TextCodec& codec, const PlateTable& table,
+                Output& output);
+
+}  // namespace varnel::cli

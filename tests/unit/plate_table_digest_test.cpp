@@ -1,0 +1,36 @@
+// The whole built-in table in one assertion: its rows in table order, as GBK
+// bytes, each followed by LF, hash to the digest of the specified table. The
+// structural tests in plate_table_test.cpp say what is wrong when it differs.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lookup/plate_table.h"
+
+namespace varnel {
+namespace {
+
+std::string Sha256Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "digest failed";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+        hex += byte;
+    }
+    return hex;
+}
+
+TEST(PlateListingTest, IsTheSpecifiedTableByteForByte) {
+    std::string text;
+    for (std::string_view row : PlateListing()) text.append(row).push_back('\n');
+    EXPECT_EQ(text.size(), 7039u);
+    EXPECT_EQ(Sha256Hex(text), "3dc950f78d205c387b20e75a57373ea2ba7e0bb83d5bae7a320f81682103d6f4");
+}
+
+}  // namespace
+}  // namespace varnel
