@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "application.h"
 #include "gbk.h"
@@ -10,7 +11,14 @@ namespace forms {
 namespace {
 
 const wchar_t kOwnClass[] = L"VarnelWindow";
-const wchar_t kControlProperty[] = L"VarnelControl";
+
+// The windows this process made and bound to its controls. A handle is looked
+// up here only: a window of another process (which may run this same program)
+// is never taken for one of ours.
+std::unordered_map<HWND, TWinControl*>& BoundWindows() {
+    static std::unordered_map<HWND, TWinControl*> windows;
+    return windows;
+}
 
 COLORREF ResolveColor(COLORREF color, int system_color) {
     return color == CLR_DEFAULT ? GetSysColor(system_color) : color;
@@ -211,8 +219,12 @@ TWinControl::~TWinControl() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
-    return window != nullptr ? static_cast<TWinControl*>(GetPropW(window, kControlProperty)) : nullptr;
+    const auto found = BoundWindows().find(window);
+    return found != BoundWindows().end() ? found->second : nullptr;
 }
+
+void TWinControl::Bind(HWND window, TWinControl* control) { BoundWindows()[window] = control; }
+void TWinControl::Unbind(HWND window) { BoundWindows().erase(window); }
 
 void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
                                 const std::wstring& text) {
@@ -222,7 +234,7 @@ void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD 
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                               nullptr);
     if (handle_ == nullptr) throw std::runtime_error("Cannot create a window");
-    SetPropW(handle_, kControlProperty, this);
+    Bind(handle_, this);
     SetWindowSubclass(handle_, SharedSubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
 }
@@ -249,7 +261,7 @@ LRESULT CALLBACK TWinControl::SharedWndProc(HWND window, UINT message, WPARAM wp
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
         self->handle_ = window;
-        SetPropW(window, kControlProperty, self);
+        Bind(window, self);
     }
     TWinControl* self = FromHandle(window);
     if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -261,7 +273,7 @@ LRESULT CALLBACK TWinControl::SharedSubclassProc(HWND window, UINT message, WPAR
     auto* self = reinterpret_cast<TWinControl*>(data);
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, SharedSubclassProc, 0);
-        RemovePropW(window, kControlProperty);
+        Unbind(window);
         self->handle_ = nullptr;
         return DefSubclassProc(window, message, wparam, lparam);
     }
@@ -278,7 +290,7 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam, bool o
         handled = true;
     });
     if (own_class && message == WM_NCDESTROY) {
-        RemovePropW(handle_, kControlProperty);
+        Unbind(handle_);
         handle_ = nullptr;
     }
     if (!handled) result = own_class ? 0 : DefSubclassProc(handle_, message, wparam, lparam);
@@ -657,9 +669,14 @@ TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, i
     SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(notify), 0);
     SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
-    if (HWND tips = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0))) {
-        SetPropW(tips, kControlProperty, this);
-    }
+    // The pointer over a tooltip is over its button: the tooltip shows this bar's hints.
+    tips_ = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0));
+    if (tips_ != nullptr) Bind(tips_, this);
+}
+
+LRESULT TToolBar::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_DESTROY && tips_ != nullptr) Unbind(tips_);  // the bar destroys its tooltip
+    return Default(message, wparam, lparam);
 }
 
 void TToolBar::SetImages(const TImageList& images, int size) {

@@ -125,6 +125,7 @@ public:
     ~TWinControl() override;
 
     HWND Handle() const { return handle_; }
+    // The control of a window that this process made; none for any other window.
     static TWinControl* FromHandle(HWND window);
 
     void SetBounds(int left, int top, int width, int height) override;
@@ -162,6 +163,10 @@ protected:
     // then the drawn controls in their order.
     virtual void PaintFrame(HDC, const RECT&) const {}
     HBRUSH BackgroundBrush() const;
+
+    // Makes FromHandle find `control` for `window`, or forget the window.
+    static void Bind(HWND window, TWinControl* control);
+    static void Unbind(HWND window);
 
 private:
     friend class TGraphicControl;
@@ -301,9 +306,11 @@ protected:
     // Buttons and tooltips report to `notify`, which hands them here.
     void CommandFromParent(WORD id, WORD code) override;
     bool NotifyFromParent(NMHDR* header, LRESULT& result) override;
+    LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 private:
     const TToolButton* Button(int id) const;
+    HWND tips_ = nullptr;
     int button_width_, button_height_;
     std::vector<TToolButton> buttons_;
     std::wstring tooltip_;

@@ -105,6 +105,31 @@ TEST_F(StartUp, UnwritableFolderIsReportedOnceUnderTheSplashAndSearchesWork) {
     EXPECT_TRUE(app_->Dialogs().empty());
 }
 
+// ---- A second copy ------------------------------------------------------------------
+
+// The second copy's windows open where the first's are, under the pointer; the
+// first copy looks at the window under the pointer whenever its queue runs empty.
+TEST_F(StartUp, ASecondCopyUnderThePointerLeavesTheFirstRunning) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    MovePointer(CentreOf(app_->ResultsRect()));
+    Varnel second(exe_);
+    ASSERT_TRUE(second.WaitForMainWindow()) << "the second copy did not come up";
+
+    for (const RECT& area : {second.ButtonRect(ids::kRun), second.ResultsRect()}) {
+        MovePointer(CentreOf(area));
+        ASSERT_NO_FATAL_FAILURE(Search(L"沪A0001", FromGbk(JoinLines(ShanghaiLines()))));
+        ASSERT_TRUE(app_->Settle());
+        EXPECT_FALSE(app_->WaitForExit(300)) << "the first copy ended";
+        app_->Press(ids::kClear);
+        const auto question = app_->WaitForDialog();
+        ASSERT_TRUE(question) << "the first copy asked nothing";
+        ClickButton(question->handle, IDYES);
+        ASSERT_TRUE(app_->WaitForNoDialog());
+    }
+    EXPECT_TRUE(second.Dialogs().empty());
+    EXPECT_FALSE(second.WaitForExit(0)) << "the second copy ended";
+}
+
 // ---- Show command ------------------------------------------------------------------
 
 struct ShowCase {
