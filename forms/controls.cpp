@@ -540,12 +540,19 @@ void TMemo::AppendText(std::string_view gbk_text) {
 LRESULT TMemo::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_GETDLGCODE: {
-            // Tab moves the focus on; every other key, Enter included, is the edit's.
-            const LRESULT code = Default(message, wparam, lparam) & ~DLGC_WANTTAB;
+            // Every key, Enter included, is the edit's but Tab, which moves the
+            // focus on. DLGC_WANTMESSAGE is the same flag as DLGC_WANTALLKEYS.
+            // Without DLGC_HASSETSEL, reaching the area by keyboard keeps its
+            // caret and selection instead of selecting the whole transcript.
+            LRESULT code = (Default(message, wparam, lparam) | DLGC_WANTALLKEYS) & ~(DLGC_WANTTAB | DLGC_HASSETSEL);
             const auto* key = reinterpret_cast<const MSG*>(lparam);
-            if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return code;
-            return code | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE;
+            if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) code &= ~DLGC_WANTALLKEYS;
+            return code;
         }
+        case WM_KEYDOWN:
+            // A multi-line edit closes the window it sits in on Escape; here it does nothing.
+            if (wparam == VK_ESCAPE) return 0;
+            break;
         case WM_CHAR:
         case WM_IME_CHAR: {
             const auto character = static_cast<wchar_t>(wparam);

@@ -227,7 +227,8 @@ private:
 };
 
 // Multi-line text in GBK, with word wrap and a vertical scroll bar. Tab moves
-// the focus on. Characters that GBK cannot hold become "?" as they come in.
+// the focus on; the caret and selection stay as they were when the focus comes
+// back; Escape does nothing. Characters that GBK cannot hold become "?" as they come in.
 class TMemo : public TWinControl {
 public:
     TMemo(TWinControl* parent, int id);
