@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -207,7 +208,7 @@ TBevel::TBevel(TWinControl* parent, int left, int top, int width, int height) : 
 
 void TBevel::Paint(HDC dc) const {
     RECT rect = ScaledRect();
-    DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_TOP);
+    DrawEdge(dc, &rect, EDGE_ETCHED, BF_TOP);  // a shadow line with a highlight line under it
 }
 
 // ---- TWinControl ---------------------------------------------------------------
@@ -354,17 +355,29 @@ HBRUSH TWinControl::BackgroundBrush() const {
     return background_.get();
 }
 
+// Painting always ends what it began: the region is validated even when a
+// drawn control fails. The failure is passed on (and reported) only the first
+// time, since the report's box over the window would make it paint, and fail, again.
 void TWinControl::Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle_, &paint);
-    RECT client;
-    GetClientRect(handle_, &client);
-    FillRect(dc, &client, BackgroundBrush());
-    PaintFrame(dc, client);
-    for (const TControl* child : children_) {
-        if (const auto* drawn = dynamic_cast<const TGraphicControl*>(child)) drawn->Paint(dc);
+    std::exception_ptr failure;
+    try {
+        RECT client;
+        GetClientRect(handle_, &client);
+        FillRect(dc, &client, BackgroundBrush());
+        PaintFrame(dc, client);
+        for (const TControl* child : children_) {
+            if (const auto* drawn = dynamic_cast<const TGraphicControl*>(child)) drawn->Paint(dc);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     EndPaint(handle_, &paint);
+    if (failure && !paint_failure_reported_) {
+        paint_failure_reported_ = true;
+        std::rethrow_exception(failure);
+    }
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {

@@ -82,6 +82,7 @@ public:
 class TLabel : public TGraphicControl {
 public:
     TLabel(TWinControl* parent, int left, int top, std::string gbk_caption);
+    const std::string& Caption() const { return caption_; }
     void SetWordWrap(int width, int height);
     void SetFont(std::unique_ptr<TFont> font) override;
     void Paint(HDC dc) const override;
@@ -178,6 +179,7 @@ private:
 
     HWND handle_ = nullptr;
     bool own_class_ = false;
+    bool paint_failure_reported_ = false;
     std::vector<TControl*> children_;
     mutable UniqueBrush background_;
 };
