@@ -17,9 +17,113 @@ int Scale(int pixels) {
     return MulDiv(pixels, dpi, 96);
 }
 
+namespace {
+
+const wchar_t kApplicationClass[] = L"VarnelApplication";
+
+// The program's first icon, the one the shell shows for the executable.
+BOOL CALLBACK TakeFirstIcon(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR found) {
+    *reinterpret_cast<HICON*>(found) = static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    return FALSE;
+}
+
+// Visible windows of this thread that the application window owns, directly or
+// through another window, in their order on the screen, the frontmost first.
+BOOL CALLBACK CollectOwned(HWND window, LPARAM data) {
+    if (!IsWindowVisible(window)) return TRUE;
+    // GA_ROOTOWNER would stop at an overlapped window, which has no parent.
+    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr; owner = GetWindow(owner, GW_OWNER)) {
+        if (owner == Application.Handle()) {
+            reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW window_class{sizeof window_class};
+    window_class.lpfnWndProc = WndProc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = kApplicationClass;
+    EnumResourceNamesW(window_class.hInstance, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, TakeFirstIcon,
+                       reinterpret_cast<LONG_PTR>(&window_class.hIcon));
+    RegisterClassExW(&window_class);
+    // A popup window of no size at the screen's centre: nothing of it shows but
+    // its task-bar entry, which needs a caption, a system menu and a minimise box.
+    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                              nullptr, window_class.hInstance, nullptr);
+}
+
+void TApplication::SetTitle(std::string gbk_title) {
+    title_ = std::move(gbk_title);
+    if (handle_ != nullptr) SetWindowTextW(handle_, Widen(title_).c_str());
+}
+
+void TApplication::ShowTaskBarEntry() {
+    if (handle_ != nullptr && !IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOWNOACTIVATE);
+}
+
+void TApplication::Minimize() {
+    if (IsIconic(handle_)) return;
+    active_ = GetActiveWindow();
+    minimized_.clear();
+    EnumThreadWindows(GetCurrentThreadId(), CollectOwned, reinterpret_cast<LPARAM>(&minimized_));
+    for (HWND window : minimized_) ShowWindow(window, SW_HIDE);
+    ShowWindow(handle_, SW_MINIMIZE);
+}
+
+void TApplication::Restore() {
+    if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
+    // The backmost first, so that each comes in front of the one before.
+    for (auto window = minimized_.rbegin(); window != minimized_.rend(); ++window) {
+        if (IsWindow(*window)) ShowWindow(*window, SW_SHOWNA);
+    }
+    minimized_.clear();
+    HWND front = active_ != nullptr && IsWindowVisible(active_) ? active_ : GetLastActivePopup(handle_);
+    if (front != nullptr && front != handle_) SetForegroundWindow(front);
+}
+
+// The task-bar entry's window: its commands act on the whole program, and
+// when it is activated (its entry clicked, Alt+Tab) it passes the activation
+// on to the window the user was working in: a modal box stays in front of its owner.
+LRESULT CALLBACK TApplication::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            switch (wparam & 0xFFF0) {
+                case SC_MINIMIZE:
+                    Application.Minimize();
+                    return 0;
+                case SC_RESTORE:
+                    Application.Restore();
+                    return 0;
+                case SC_CLOSE:
+                    if (TForm* main = Application.MainForm(); main != nullptr && IsWindowEnabled(main->Handle())) {
+                        PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+                    }
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE && !IsIconic(window)) {
+                HWND front = GetLastActivePopup(window);
+                if (front != nullptr && front != window && IsWindowVisible(front)) SetActiveWindow(front);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void TApplication::Run() {
@@ -30,8 +134,15 @@ void TApplication::Run() {
         const int show = asked == SW_SHOWMAXIMIZED     ? SW_SHOWMAXIMIZED
                          : asked == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE
                                                        : SW_SHOWNORMAL;
-        ShowWindow(main_form_->Handle(), show);
-        if (show != SW_SHOWMINNOACTIVE) SetForegroundWindow(main_form_->Handle());
+        if (show == SW_SHOWMINNOACTIVE) {
+            // Started minimised: the main form comes when the entry is restored.
+            minimized_ = {main_form_->Handle()};
+            ShowWindow(handle_, SW_SHOWMINNOACTIVE);
+        } else {
+            ShowTaskBarEntry();
+            ShowWindow(main_form_->Handle(), show);
+            SetForegroundWindow(main_form_->Handle());
+        }
     }
     MSG message;
     while (!terminated_) {

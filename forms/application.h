@@ -25,7 +25,19 @@ public:
     // Registers the window classes and loads the common controls.
     void Initialize();
 
-    void SetTitle(std::string gbk_title) { title_ = std::move(gbk_title); }
+    // The title is the text of the program's task-bar entry (and the failure
+    // report's caption).
+    void SetTitle(std::string gbk_title);
+
+    // The application window: it has the task-bar entry, captioned with the
+    // title, and owns every form, so that no form has an entry of its own. It
+    // is shown, at no size, from the first form shown on.
+    HWND Handle() const { return handle_; }
+    void ShowTaskBarEntry();
+    // Hides the forms into the task-bar entry, and brings them back with the
+    // window that was active in front.
+    void Minimize();
+    void Restore();
 
     // Creates a form owned by the application; the first becomes the main form.
     template <typename Form>
@@ -72,9 +84,13 @@ public:
     std::function<void(const std::string&)> OnHint;
 
 private:
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void ReportSafely(const std::exception& failure) noexcept;
     void DestroyForms();
 
+    HWND handle_ = nullptr;
+    std::vector<HWND> minimized_;  // the windows Minimize hid, the frontmost first
+    HWND active_ = nullptr;        // the window that was active when minimised
     std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* main_form_ = nullptr;

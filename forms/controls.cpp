@@ -1,7 +1,9 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "application.h"
 #include "gbk.h"
@@ -10,7 +12,14 @@ namespace forms {
 namespace {
 
 const wchar_t kOwnClass[] = L"VarnelWindow";
-const wchar_t kControlProperty[] = L"VarnelControl";
+
+// The windows this process made and bound to its controls. A handle is looked
+// up here only: a window of another process (which may run this same program)
+// is never taken for one of ours.
+std::unordered_map<HWND, TWinControl*>& BoundWindows() {
+    static std::unordered_map<HWND, TWinControl*> windows;
+    return windows;
+}
 
 COLORREF ResolveColor(COLORREF color, int system_color) {
     return color == CLR_DEFAULT ? GetSysColor(system_color) : color;
@@ -199,7 +208,7 @@ TBevel::TBevel(TWinControl* parent, int left, int top, int width, int height) : 
 
 void TBevel::Paint(HDC dc) const {
     RECT rect = ScaledRect();
-    DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_TOP);
+    DrawEdge(dc, &rect, EDGE_ETCHED, BF_TOP);  // a shadow line with a highlight line under it
 }
 
 // ---- TWinControl ---------------------------------------------------------------
@@ -211,8 +220,12 @@ TWinControl::~TWinControl() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
-    return window != nullptr ? static_cast<TWinControl*>(GetPropW(window, kControlProperty)) : nullptr;
+    const auto found = BoundWindows().find(window);
+    return found != BoundWindows().end() ? found->second : nullptr;
 }
+
+void TWinControl::Bind(HWND window, TWinControl* control) { BoundWindows()[window] = control; }
+void TWinControl::Unbind(HWND window) { BoundWindows().erase(window); }
 
 void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
                                 const std::wstring& text) {
@@ -222,7 +235,7 @@ void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD 
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                               nullptr);
     if (handle_ == nullptr) throw std::runtime_error("Cannot create a window");
-    SetPropW(handle_, kControlProperty, this);
+    Bind(handle_, this);
     SetWindowSubclass(handle_, SharedSubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
 }
@@ -249,7 +262,7 @@ LRESULT CALLBACK TWinControl::SharedWndProc(HWND window, UINT message, WPARAM wp
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
         self->handle_ = window;
-        SetPropW(window, kControlProperty, self);
+        Bind(window, self);
     }
     TWinControl* self = FromHandle(window);
     if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -261,7 +274,7 @@ LRESULT CALLBACK TWinControl::SharedSubclassProc(HWND window, UINT message, WPAR
     auto* self = reinterpret_cast<TWinControl*>(data);
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, SharedSubclassProc, 0);
-        RemovePropW(window, kControlProperty);
+        Unbind(window);
         self->handle_ = nullptr;
         return DefSubclassProc(window, message, wparam, lparam);
     }
@@ -278,7 +291,7 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam, bool o
         handled = true;
     });
     if (own_class && message == WM_NCDESTROY) {
-        RemovePropW(handle_, kControlProperty);
+        Unbind(handle_);
         handle_ = nullptr;
     }
     if (!handled) result = own_class ? 0 : DefSubclassProc(handle_, message, wparam, lparam);
@@ -342,17 +355,29 @@ HBRUSH TWinControl::BackgroundBrush() const {
     return background_.get();
 }
 
+// Painting always ends what it began: the region is validated even when a
+// drawn control fails. The failure is passed on (and reported) only the first
+// time, since the report's box over the window would make it paint, and fail, again.
 void TWinControl::Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle_, &paint);
-    RECT client;
-    GetClientRect(handle_, &client);
-    FillRect(dc, &client, BackgroundBrush());
-    PaintFrame(dc, client);
-    for (const TControl* child : children_) {
-        if (const auto* drawn = dynamic_cast<const TGraphicControl*>(child)) drawn->Paint(dc);
+    std::exception_ptr failure;
+    try {
+        RECT client;
+        GetClientRect(handle_, &client);
+        FillRect(dc, &client, BackgroundBrush());
+        PaintFrame(dc, client);
+        for (const TControl* child : children_) {
+            if (const auto* drawn = dynamic_cast<const TGraphicControl*>(child)) drawn->Paint(dc);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     EndPaint(handle_, &paint);
+    if (failure && !paint_failure_reported_) {
+        paint_failure_reported_ = true;
+        std::rethrow_exception(failure);
+    }
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -528,12 +553,19 @@ void TMemo::AppendText(std::string_view gbk_text) {
 LRESULT TMemo::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_GETDLGCODE: {
-            // Tab moves the focus on; every other key, Enter included, is the edit's.
-            const LRESULT code = Default(message, wparam, lparam) & ~DLGC_WANTTAB;
+            // Every key, Enter included, is the edit's but Tab, which moves the
+            // focus on. DLGC_WANTMESSAGE is the same flag as DLGC_WANTALLKEYS.
+            // Without DLGC_HASSETSEL, reaching the area by keyboard keeps its
+            // caret and selection instead of selecting the whole transcript.
+            LRESULT code = (Default(message, wparam, lparam) | DLGC_WANTALLKEYS) & ~(DLGC_WANTTAB | DLGC_HASSETSEL);
             const auto* key = reinterpret_cast<const MSG*>(lparam);
-            if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return code;
-            return code | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE;
+            if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) code &= ~DLGC_WANTALLKEYS;
+            return code;
         }
+        case WM_KEYDOWN:
+            // A multi-line edit closes the window it sits in on Escape; here it does nothing.
+            if (wparam == VK_ESCAPE) return 0;
+            break;
         case WM_CHAR:
         case WM_IME_CHAR: {
             const auto character = static_cast<wchar_t>(wparam);
@@ -657,9 +689,14 @@ TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, i
     SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(notify), 0);
     SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
-    if (HWND tips = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0))) {
-        SetPropW(tips, kControlProperty, this);
-    }
+    // The pointer over a tooltip is over its button: the tooltip shows this bar's hints.
+    tips_ = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0));
+    if (tips_ != nullptr) Bind(tips_, this);
+}
+
+LRESULT TToolBar::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_DESTROY && tips_ != nullptr) Unbind(tips_);  // the bar destroys its tooltip
+    return Default(message, wparam, lparam);
 }
 
 void TToolBar::SetImages(const TImageList& images, int size) {

@@ -82,6 +82,7 @@ public:
 class TLabel : public TGraphicControl {
 public:
     TLabel(TWinControl* parent, int left, int top, std::string gbk_caption);
+    const std::string& Caption() const { return caption_; }
     void SetWordWrap(int width, int height);
     void SetFont(std::unique_ptr<TFont> font) override;
     void Paint(HDC dc) const override;
@@ -125,6 +126,7 @@ public:
     ~TWinControl() override;
 
     HWND Handle() const { return handle_; }
+    // The control of a window that this process made; none for any other window.
     static TWinControl* FromHandle(HWND window);
 
     void SetBounds(int left, int top, int width, int height) override;
@@ -163,6 +165,10 @@ protected:
     virtual void PaintFrame(HDC, const RECT&) const {}
     HBRUSH BackgroundBrush() const;
 
+    // Makes FromHandle find `control` for `window`, or forget the window.
+    static void Bind(HWND window, TWinControl* control);
+    static void Unbind(HWND window);
+
 private:
     friend class TGraphicControl;
     friend class TControl;
@@ -173,6 +179,7 @@ private:
 
     HWND handle_ = nullptr;
     bool own_class_ = false;
+    bool paint_failure_reported_ = false;
     std::vector<TControl*> children_;
     mutable UniqueBrush background_;
 };
@@ -222,7 +229,8 @@ private:
 };
 
 // Multi-line text in GBK, with word wrap and a vertical scroll bar. Tab moves
-// the focus on. Characters that GBK cannot hold become "?" as they come in.
+// the focus on; the caret and selection stay as they were when the focus comes
+// back; Escape does nothing. Characters that GBK cannot hold become "?" as they come in.
 class TMemo : public TWinControl {
 public:
     TMemo(TWinControl* parent, int id);
@@ -301,9 +309,11 @@ protected:
     // Buttons and tooltips report to `notify`, which hands them here.
     void CommandFromParent(WORD id, WORD code) override;
     bool NotifyFromParent(NMHDR* header, LRESULT& result) override;
+    LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 private:
     const TToolButton* Button(int id) const;
+    HWND tips_ = nullptr;
     int button_width_, button_height_;
     std::vector<TToolButton> buttons_;
     std::wstring tooltip_;

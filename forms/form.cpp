@@ -30,7 +30,7 @@ TForm::TForm(const Design& design) : TWinControl(nullptr), design_(design) {
     // Bounds of a form are in screen pixels: the designed position stays, the size scales.
     TControl::SetBounds(0, 0, MulDiv(outer.right - outer.left, 96, Scale(96)),
                         MulDiv(outer.bottom - outer.top, 96, Scale(96)));
-    CreateOwnWindow(StyleOf(design.border), ExStyleOf(design), nullptr, Widen(design.caption));
+    CreateOwnWindow(StyleOf(design.border), ExStyleOf(design), Application.Handle(), Widen(design.caption));
     SetWindowPos(Handle(), nullptr, design.left, design.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -50,6 +50,7 @@ void TForm::Place() {
 }
 
 void TForm::Show() {
+    Application.ShowTaskBarEntry();
     Place();
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
@@ -59,9 +60,12 @@ void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
 void TForm::Update() { UpdateWindow(Handle()); }
 
 int TForm::ShowModal() {
+    // Owned by the active window, which takes no input meanwhile; without one,
+    // by the application window, so that it has no task-bar entry of its own.
     HWND owner = GetActiveWindow();
     if (owner == Handle()) owner = nullptr;
-    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT,
+                      reinterpret_cast<LONG_PTR>(owner != nullptr ? owner : Application.Handle()));
     if (owner != nullptr) EnableWindow(owner, FALSE);
     modal_ = true;
     modal_result_ = mrNone;
@@ -122,6 +126,13 @@ LRESULT TForm::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case DM_GETDEFID:
             return default_button_ != 0 ? MAKELRESULT(default_button_, DC_HASDEFID) : 0;
+        case WM_SYSCOMMAND:
+            // Minimising a form minimises the program into its task-bar entry.
+            if ((wparam & 0xFFF0) == SC_MINIMIZE) {
+                Application.Minimize();
+                return 0;
+            }
+            return Default(message, wparam, lparam);
         case WM_MENUSELECT:
             Application.SetHint({});  // menu entries carry no hint
             return 0;

@@ -160,7 +160,7 @@ make_locale() {
 }
 
 # Bump when the prefix's settings below change: existing prefixes are then set anew.
-prefix_version=2
+prefix_version=3
 
 # The Wine prefix of VARNEL_WINARCH (see scripts/env.sh).
 make_prefix() {
@@ -177,12 +177,17 @@ make_prefix() {
   # No window manager on the virtual display: Wine draws frames itself.
   scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   # Chinese glyphs: the Sharp face has crisp bitmaps at the 12-pixel size of the
-  # program's texts; the plate entry's large font uses the outline face.
+  # program's texts. The system's own fonts (menus, captions, message boxes: MS
+  # Shell Dlg) use the outline face, which Wine measures as it draws: with the
+  # Sharp face every menu caption lost its last character, in notepad too. The
+  # plate entry's large font uses the outline face as well.
   local subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-  for name in SimSun 宋体 Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+  for name in SimSun 宋体; do
     scripts/wine-run reg add "$subst" /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei Sharp" /f >/dev/null 2>&1
   done
-  scripts/wine-run reg add "$subst" /v Sylfaen /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
+  for name in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" Sylfaen; do
+    scripts/wine-run reg add "$subst" /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
+  done
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wineserver -w
   echo "$prefix_version" > "$WINEPREFIX/.varnel-ready"

@@ -349,6 +349,17 @@ std::vector<HWND> Varnel::Windows(bool visible_only) const {
     return search.found;
 }
 
+std::vector<HWND> Varnel::TaskBarWindows() const {
+    std::vector<HWND> entries;
+    for (HWND window : Windows()) {
+        const LONG ex_style = GetWindowLongW(window, GWL_EXSTYLE);
+        if ((GetWindow(window, GW_OWNER) == nullptr && !(ex_style & WS_EX_TOOLWINDOW)) || (ex_style & WS_EX_APPWINDOW)) {
+            entries.push_back(window);
+        }
+    }
+    return entries;
+}
+
 bool Varnel::WaitForMainWindow(DWORD timeout_ms) {
     if (!Started()) return false;
     return WaitUntil(

@@ -89,6 +89,9 @@ public:
 
     // Top-level windows of the process, visible ones only unless told.
     std::vector<HWND> Windows(bool visible_only = true) const;
+    // Its windows that have a task-bar entry, by the shell's rule: visible, and
+    // unowned and not a tool window, or with WS_EX_APPWINDOW.
+    std::vector<HWND> TaskBarWindows() const;
     // Visible dialogs (class #32770) of the process.
     std::vector<Dialog> Dialogs() const;
     // Waits for a visible dialog of the process that `accept` takes.

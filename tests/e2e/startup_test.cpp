@@ -1,6 +1,7 @@
 // Start-up and the end of the program: the version record in user.ini, its
 // failure report, the show command, and the two ways to end.
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -105,12 +106,96 @@ TEST_F(StartUp, UnwritableFolderIsReportedOnceUnderTheSplashAndSearchesWork) {
     EXPECT_TRUE(app_->Dialogs().empty());
 }
 
+// ---- A normal start -------------------------------------------------------------------
+
+// Watched from the program's start: the splash centred and on top for the time of
+// building plus the pause, then the main window alone; all along one task-bar
+// entry, reading the application title, also while the about box is open.
+TEST_F(StartUp, TheSplashComesCentredOnTopThenTheMainWindowAloneUnderOneEntry) {
+    constexpr ULONGLONG kPollMs = 40;  // the watch's own granularity, with room for a busy machine
+    app_ = std::make_unique<Varnel>(exe_);
+    ASSERT_TRUE(app_->Started());
+    ULONGLONG splash_first = 0, splash_last = 0;
+    RECT splash_rect{};
+    bool together = false;
+    std::size_t most_entries = 0;
+    std::set<std::wstring> entry_texts;
+    const auto watch_entries = [&] {
+        const std::vector<HWND> entries = app_->TaskBarWindows();
+        most_entries = std::max(most_entries, entries.size());
+        for (HWND entry : entries) entry_texts.insert(CaptionOf(entry));
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            HWND splash = nullptr;
+            bool main_shown = false;
+            for (HWND window : app_->Windows()) {
+                if (IsSplash(window)) splash = window;
+                main_shown |= CaptionOf(window) == L"Varnel 2.00";
+            }
+            watch_entries();
+            if (splash != nullptr) {
+                splash_last = GetTickCount64();
+                if (splash_first == 0) {
+                    splash_first = splash_last;
+                    GetWindowRect(splash, &splash_rect);
+                }
+            }
+            together |= splash != nullptr && main_shown;
+            return main_shown;
+        },
+        20000))
+        << "the main window did not come";
+    ASSERT_NE(splash_first, 0u) << "no splash was seen";
+    EXPECT_FALSE(together) << "the splash and the main window were on screen together";
+    EXPECT_GE(splash_last - splash_first + kPollMs, 1000u) << "the splash was seen for less than the pause";
+    EXPECT_EQ((splash_rect.left + splash_rect.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+    EXPECT_EQ((splash_rect.top + splash_rect.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+
+    ASSERT_TRUE(app_->WaitForMainWindow());
+    app_->Press(ids::kAbout);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : app_->Windows()) {
+            if (CaptionOf(window) == L"关于 Varnel") return true;
+        }
+        return false;
+    })) << "the about box did not come";
+    watch_entries();
+    EXPECT_EQ(most_entries, 1u) << "the program had more than one task-bar entry";
+    EXPECT_EQ(entry_texts, std::set<std::wstring>{L"Orvane - Varnel"});
+}
+
+// ---- A second copy ------------------------------------------------------------------
+
+// The second copy's windows open where the first's are, under the pointer; the
+// first copy looks at the window under the pointer whenever its queue runs empty.
+TEST_F(StartUp, ASecondCopyUnderThePointerLeavesTheFirstRunning) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    MovePointer(CentreOf(app_->ResultsRect()));
+    Varnel second(exe_);
+    ASSERT_TRUE(second.WaitForMainWindow()) << "the second copy did not come up";
+
+    for (const RECT& area : {second.ButtonRect(ids::kRun), second.ResultsRect()}) {
+        MovePointer(CentreOf(area));
+        ASSERT_NO_FATAL_FAILURE(Search(L"沪A0001", FromGbk(JoinLines(ShanghaiLines()))));
+        ASSERT_TRUE(app_->Settle());
+        EXPECT_FALSE(app_->WaitForExit(300)) << "the first copy ended";
+        app_->Press(ids::kClear);
+        const auto question = app_->WaitForDialog();
+        ASSERT_TRUE(question) << "the first copy asked nothing";
+        ClickButton(question->handle, IDYES);
+        ASSERT_TRUE(app_->WaitForNoDialog());
+    }
+    EXPECT_TRUE(second.Dialogs().empty());
+    EXPECT_FALSE(second.WaitForExit(0)) << "the second copy ended";
+}
+
 // ---- Show command ------------------------------------------------------------------
 
 struct ShowCase {
     const char* name;
     WORD show;
-    std::function<bool(HWND)> state;
+    std::function<bool(Varnel&)> state;  // polled until it holds
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
@@ -118,14 +203,23 @@ void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
 class ShowCommand : public VarnelTest, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(ShowCommand, MainWindowOpensInTheStateAskedFor) {
-    ASSERT_NO_FATAL_FAILURE(Launch(GetParam().show));
-    EXPECT_TRUE(GetParam().state(app_->main()));
+    app_ = std::make_unique<Varnel>(exe_, GetParam().show);
+    ASSERT_TRUE(app_->Started());
+    EXPECT_TRUE(WaitUntil([&] { return GetParam().state(*app_); }, 20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, ShowCommand,
-                         ::testing::Values(ShowCase{"Maximised", SW_SHOWMAXIMIZED, [](HWND w) { return IsZoomed(w) != 0; }},
+                         ::testing::Values(ShowCase{"Maximised", SW_SHOWMAXIMIZED,
+                                                    [](Varnel& app) {
+                                                        return app.WaitForMainWindow(0) && IsZoomed(app.main());
+                                                    }},
+                                           // The whole program waits in its task-bar entry, the main window unseen.
                                            ShowCase{"Minimised", SW_SHOWMINNOACTIVE,
-                                                    [](HWND w) { return IsIconic(w) != 0; }}),
+                                                    [](Varnel& app) {
+                                                        const auto entries = app.TaskBarWindows();
+                                                        return entries.size() == 1 && IsIconic(entries[0]) &&
+                                                               !app.WaitForMainWindow(0);
+                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The two ways to end -----------------------------------------------------------

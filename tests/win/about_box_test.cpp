@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/about.h"
+#include "forms/gbk.h"
 #include "forms/application.h"
 #include "harness.h"
 #include "ui/Unit1.h"
@@ -124,6 +125,50 @@ TEST_F(AboutBoxTest, OpensCentredFirstAndThenWhereItWasClosed) {
     EXPECT_EQ(second.rect.left, 37);
     EXPECT_EQ(second.rect.top, 41);
     EXPECT_EQ(second.rect.right - second.rect.left, width);
+}
+
+TEST_F(AboutBoxTest, ShowsItsTitleDisclaimerAndCloseButtonWithoutAWindowIcon) {
+    EXPECT_EQ(GbkTextOf(about.Handle()), "关于 Varnel");
+    EXPECT_EQ(about.Label1.Caption(), "Orvane系列软件 Varnel 2.00");
+    EXPECT_EQ(about.Label1.Left(), 80);
+    const std::string disclaimer = about.Label5.Caption();
+    EXPECT_EQ(disclaimer.size(), 162u);
+    EXPECT_EQ(disclaimer.rfind("    免责条款：本软件所有数据库均来自网友提交和中国企业黄页。", 0), 0u);
+    EXPECT_EQ(GbkTextOf(about.OKButton.Handle()), "关闭");
+    EXPECT_TRUE(GetWindowLongW(about.OKButton.Handle(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(GetWindowLongW(about.Handle(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) << "the frame shows an icon";
+    EXPECT_EQ(SendMessageW(about.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+
+    // The disclaimer wraps into three lines at its label's width.
+    forms::WindowDC screen(nullptr);
+    forms::Selected font(screen.get(), about.Label5.Font().Handle());
+    const std::wstring text = forms::Widen(disclaimer);
+    RECT rect{0, 0, forms::Scale(about.Label5.Width()), 0};
+    const int height = DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &rect,
+                                 DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen.get(), &metrics);
+    EXPECT_EQ(height / metrics.tmHeight, 3) << height << " pixels in lines of " << metrics.tmHeight;
+}
+
+// Each rule is etched: a shadow line along the top edge with a highlight line under it.
+TEST_F(AboutBoxTest, TheRulesAreEtchedLines) {
+    for (const forms::TBevel* bevel : {&about.Bevel1, &about.Bevel10}) {
+        const RECT rect = bevel->ScaledRect();
+        HDC dc = CreateCompatibleDC(nullptr);
+        forms::UniqueBitmap bitmap(CreateBitmap(rect.right, rect.bottom, 1, 32, nullptr));
+        {
+            forms::Selected picture(dc, bitmap.get());
+            const RECT all{0, 0, rect.right, rect.bottom};
+            FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+            bevel->Paint(dc);
+            const int x = (rect.left + rect.right) / 2;
+            EXPECT_EQ(GetPixel(dc, x, rect.top), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(GetPixel(dc, x, rect.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+            EXPECT_EQ(GetPixel(dc, x, rect.top + 2), GetSysColor(COLOR_BTNFACE)) << "the rule is wider than two lines";
+        }
+        DeleteDC(dc);
+    }
 }
 
 }  // namespace

@@ -69,5 +69,44 @@ TEST(FailureReportTest, ReportsAFailureEscapingAWindowsHandlerAndGoesOn) {
     EXPECT_EQ(window->Transcript.Text(), "still working\r\n");
 }
 
+// A drawn control whose painting fails the first time or every time.
+class FailingPicture : public forms::TGraphicControl {
+public:
+    FailingPicture(forms::TWinControl* parent, bool every_time) : TGraphicControl(parent), every_time_(every_time) {
+        SetBounds(0, 0, 40, 20);
+    }
+    void Paint(HDC) const override {
+        if (++paints == 1 || every_time_) throw std::runtime_error("Cannot draw");
+    }
+    mutable int paints = 0;
+
+private:
+    bool every_time_;
+};
+
+TEST(FailureReportTest, AFailureInPaintingIsReportedOnceAndThePaintingEnds) {
+    MainWindow window;
+    for (const bool every_time : {false, true}) {
+        SCOPED_TRACE(every_time ? "fails every time" : "fails once");
+        forms::TPanel panel(&*window, 300, 10, 60, 30, forms::TPanel::Bevel::None);
+        FailingPicture picture(&panel, every_time);
+        {
+            BoxAnswer answer(window.Handle(), IDOK);
+            PumpUntil([&] { return picture.paints > 0; });
+            ExpectReportBox(answer.Finish(), window.Handle(), "Cannot draw.");
+        }
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            BoxAnswer none(window.Handle(), IDOK);
+            const int paints = picture.paints;
+            InvalidateRect(panel.Handle(), nullptr, TRUE);
+            EXPECT_TRUE(PumpUntil([&] { return picture.paints > paints; }, 2000)) << "the panel was not painted";
+            PumpPending();
+            EXPECT_FALSE(none.Finish().seen) << "the failure was reported again";
+            EXPECT_FALSE(GetUpdateRect(panel.Handle(), nullptr, FALSE)) << "painting left the panel invalid";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wintest

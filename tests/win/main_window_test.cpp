@@ -233,6 +233,60 @@ TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWrites) {
     EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun)) << "Run stayed disabled";
 }
 
+// Every menu as the user sees it: captions as written, separators, the check
+// mark, and the hidden entries absent.
+TEST_F(MainWindowTest, TheMenusShowTheirEntriesAsWritten) {
+    struct Entry {
+        std::string caption;  // "-" for a separator
+        bool checked = false;
+    };
+    struct Menu {
+        std::string caption;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Menu> expected = {
+        {"文件(&F)", {{"另存为(&A)..."}, {"-"}, {"退出(&X)"}}},
+        {"选项(&O)", {{"自动调整精度", true}, {"-"}, {"Tarvik"}}},
+        {"帮助(&H)", {{"广告合作..."}, {"联系我们..."}, {"-"}, {"官方网站..."}, {"-"}, {"关于(&A)..."}}},
+    };
+    const auto caption = [](HMENU menu, int position) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+        return forms::Narrow(text);
+    };
+    HMENU bar = GetMenu(window.Handle());
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(expected.size()));
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        SCOPED_TRACE(expected[m].caption);
+        EXPECT_EQ(caption(bar, static_cast<int>(m)), expected[m].caption);
+        HMENU popup = GetSubMenu(bar, static_cast<int>(m));
+        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(expected[m].entries.size()));
+        for (std::size_t e = 0; e < expected[m].entries.size(); ++e) {
+            const Entry& entry = expected[m].entries[e];
+            const UINT state = GetMenuState(popup, static_cast<UINT>(e), MF_BYPOSITION);
+            if (entry.caption == "-") {
+                EXPECT_TRUE(state & MF_SEPARATOR) << "entry " << e << " is not a separator";
+            } else {
+                EXPECT_EQ(caption(popup, static_cast<int>(e)), entry.caption);
+                EXPECT_EQ((state & MF_CHECKED) != 0, entry.checked) << entry.caption;
+            }
+        }
+    }
+    EXPECT_EQ(GetMenuState(bar, ids::kHelpTopics, MF_BYCOMMAND), static_cast<UINT>(-1)) << "帮助主题 is in the menu";
+}
+
+TEST_F(MainWindowTest, TheOfficialSiteQuestionHasTheQuestionIconAndYesAsDefault) {
+    BoxAnswer answer(window.Handle(), IDNO);
+    window.ChooseMenu(ids::kOfficialSite);
+    const MessageBoxSeen box = answer.Finish();
+    ASSERT_TRUE(box.seen) << "no question came";
+    EXPECT_EQ(box.caption, "Orvane");
+    EXPECT_EQ(box.text, "是否立即访问Orvane官方网站？");
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(box.default_button, IDYES) << "Enter is not Yes";
+    EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_QUESTION));
+}
+
 TEST(UserIniPathTest, IsBesideTheExecutable) {
     struct Case {
         const wchar_t* executable;
