@@ -146,29 +146,23 @@ public:
         line.reserve(kLongestLine);
         bool overlong = false;
         std::size_t number = 0;
-        char block[1 << 16];
-        std::size_t got;
-        errno = 0;
-        while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-            for (std::size_t start = 0; start < got;) {
-                const auto* newline = static_cast<const char*>(std::memchr(block + start, '\n', got - start));
-                const std::size_t end = newline == nullptr ? got : newline - block;
-                if (!overlong && line.size() + (end - start) > kLongestLine) {
+        try {
+            ForEachLinePiece(in, [&](std::string_view piece) {
+                const bool ends_line = piece.back() == '\n';
+                if (ends_line) piece.remove_suffix(1);
+                if (!overlong && line.size() + piece.size() > kLongestLine) {
                     overlong = true;
                     line.clear();
                 }
-                if (!overlong) line.append(block + start, end - start);
-                if (newline == nullptr) break;
+                if (!overlong) line.append(piece);
+                if (!ends_line) return;
                 SearchLine(line, overlong, ++number);
                 line.clear();
                 overlong = false;
-                start = end + 1;
-            }
-        }
-        if (std::ferror(in)) {
-            const IoError error = ReadError();
-            output_.Flush();
-            throw error;
+            });
+        } catch (const IoError&) {
+            output_.Flush();  // the lines before the error are answered
+            throw;
         }
         if (!line.empty() || overlong) SearchLine(line, overlong, ++number);
     }

@@ -3,8 +3,6 @@
 #include <csv.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -57,21 +55,11 @@ public:
 
     int Run(std::FILE* in) {
         try {
-            char block[1 << 16];
-            std::size_t got;
-            errno = 0;
-            while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-                for (std::size_t start = 0; start < got;) {
-                    const auto* newline = static_cast<const char*>(std::memchr(block + start, '\n', got - start));
-                    const std::size_t end = newline == nullptr ? got : newline - block + 1;
-                    Feed(std::string_view(block + start, end - start));
-                    start = end;
-                }
-            }
-            if (std::ferror(in)) {
-                const IoError error = ReadError();
-                output_.Flush();
-                throw error;
+            try {
+                ForEachLinePiece(in, [this](std::string_view piece) { Feed(piece); });
+            } catch (const IoError&) {
+                output_.Flush();  // the rows before the error are answered
+                throw;
             }
             if (csv_fini(&parser_, OnField, OnRowEnd, this) != 0) throw MalformedRow{"a quote that is never closed"};
             if (row_done_) EndRow();
