@@ -228,24 +228,6 @@ class LongLines(unittest.TestCase):
         self.assertTrue(out.decode("utf-8").endswith("\n".join(lines_of("沪A0001", HU_A)) + "\n"))
         self.assertEqual(out.count("您所查的号码是".encode()), 16383 + 1)
 
-    @unittest.skipUnless(MEMORY_LIMIT_MB, "no address-space limit can apply to this build "
-                                          "(under Wine or with AddressSanitizer)")
-    def test_100_mb_line_under_a_memory_limit(self):
-        limit = int(MEMORY_LIMIT_MB) * 1024 * 1024
-        with tempfile.TemporaryFile() as data:
-            data.write("沪A0001\n".encode())
-            for _ in range(100):
-                data.write(b"x" * 1000000)
-            data.write("\n京b-123\n".encode())
-            data.seek(0)
-            done = subprocess.run(command(), stdin=data, capture_output=True, timeout=120,
-                                  preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-        self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertEqual(done.stdout.decode("utf-8"),
-                         "\n".join(lines_of("沪A0001", HU_A) + lines_of("京B123", ["北京市出租车"])) + "\n")
-        self.assertEqual(done.stderr, b"varnel-cli: line 2: longer than 4096 bytes, skipped\n")
-
-
 
 TABLE_ROWS = [line.rstrip("\n").split(",", 1) for line in
               open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../lookup/plates.txt"),
@@ -356,6 +338,30 @@ class Suggestions(unittest.TestCase):
         for entry in ("a12", "沪Z1", "沪A0001"):
             with self.subTest(entry=entry):
                 self.assertEqual(run("--suggest", entry), run(entry))
+
+
+# A test of its own in CTest, so that a build where it cannot run shows it as
+# skipped: it is collected only when VARNEL_CLI_HUGE_LINE is set.
+if os.environ.get("VARNEL_CLI_HUGE_LINE"):
+    class HugeLine(unittest.TestCase):
+        """A 100 MB line streams by in flat memory; the plates around it are answered."""
+
+        @unittest.skipUnless(MEMORY_LIMIT_MB, "no address-space limit can apply to this build "
+                                              "(under Wine or with AddressSanitizer)")
+        def test_100_mb_line_under_a_memory_limit(self):
+            limit = int(MEMORY_LIMIT_MB) * 1024 * 1024
+            with tempfile.TemporaryFile() as data:
+                data.write("沪A0001\n".encode())
+                for _ in range(100):
+                    data.write(b"x" * 1000000)
+                data.write("\n京b-123\n".encode())
+                data.seek(0)
+                done = subprocess.run(command(), stdin=data, capture_output=True, timeout=120,
+                                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            self.assertEqual(done.returncode, 2, done.stderr)
+            self.assertEqual(done.stdout.decode("utf-8"),
+                             "\n".join(lines_of("沪A0001", HU_A) + lines_of("京B123", ["北京市出租车"])) + "\n")
+            self.assertEqual(done.stderr, b"varnel-cli: line 2: longer than 4096 bytes, skipped\n")
 
 
 if __name__ == "__main__":
