@@ -55,9 +55,11 @@ class WorkedExample(unittest.TestCase):
         expected = "".join(line + "\r\n" for line in lines_of("沪A0001", HU_A)).encode("gbk")
         self.assertEqual(out, expected)
 
-    @unittest.skipIf(ON_WINDOWS, "Windows passes arguments as wide characters")
     def test_gbk_arguments(self):
-        code, out, _ = run("--encoding", "gbk", "京b-123".encode("gbk"))
+        # Windows hands a program its arguments as wide characters; elsewhere
+        # they are the bytes of the console's encoding.
+        plate = "京b-123" if ON_WINDOWS else "京b-123".encode("gbk")
+        code, out, _ = run("--encoding", "gbk", plate)
         self.assertEqual(code, 0)
         self.assertEqual(out, "\r\n您所查的号码是：京B123\r\n北京市出租车\r\n".encode("gbk"))
 
