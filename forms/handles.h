@@ -48,9 +48,6 @@ struct DestroyImageList {
 struct DestroyAcceleratorTable {
     void operator()(HACCEL table) const { ::DestroyAcceleratorTable(table); }
 };
-struct CloseFileHandle {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
 
 using UniqueFont = Owned<HFONT, DeleteGdiObject>;
 using UniqueBitmap = Owned<HBITMAP, DeleteGdiObject>;
