@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "drawn.h"
 #include "gbk.h"
 
 namespace forms {

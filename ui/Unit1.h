@@ -5,7 +5,11 @@
 
 #include <memory>
 
+#include "forms/bars.h"
+#include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/drawn.h"
+#include "forms/edits.h"
 #include "forms/form.h"
 #include "lookup/plate_search.h"
 #include "ui/results_transcript.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace {
