@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "forms/dialogs.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 
 std::wstring UserIniPath(std::wstring_view executable) {
     const std::size_t cut = executable.find_last_of(L"\\:");
@@ -19,6 +19,6 @@ void WriteUserIni(std::string_view section, std::string_view key, std::string_vi
         executable.resize(executable.size() * 2);
     }
     executable.resize(length);
-    forms::TIniFile ini(forms::Narrow(UserIniPath(executable)));
+    forms::TIniFile ini(gbk::Narrow(UserIniPath(executable)));
     ini.WriteString(section, key, value);
 }

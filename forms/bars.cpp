@@ -1,7 +1,7 @@
 #include "bars.h"
 
 #include "application.h"
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 
@@ -24,13 +24,13 @@ void TStatusBar::ApplyParts() {
 }
 
 void TStatusBar::SetPanelText(int panel, std::string_view gbk_text) {
-    SendMessageW(Handle(), SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Widen(gbk_text).c_str()));
+    SendMessageW(Handle(), SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(gbk::Widen(gbk_text).c_str()));
 }
 
 std::string TStatusBar::PanelText(int panel) const {
     std::wstring text(LOWORD(SendMessageW(Handle(), SB_GETTEXTLENGTHW, panel, 0)) + 1, L'\0');
     text.resize(LOWORD(SendMessageW(Handle(), SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()))));
-    return Narrow(text);
+    return gbk::Narrow(text);
 }
 
 void TStatusBar::SetAutoHint() {
@@ -147,7 +147,7 @@ bool TToolBar::NotifyFromParent(NMHDR* header, LRESULT& result) {
     result = 0;
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     const TToolButton* button = Button(static_cast<int>(header->idFrom));
-    tooltip_ = button != nullptr ? Widen(button->hint) : std::wstring();
+    tooltip_ = button != nullptr ? gbk::Widen(button->hint) : std::wstring();
     info->lpszText = tooltip_.data();
     info->hinst = nullptr;
     return true;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 
@@ -35,7 +35,7 @@ TButton::TButton(TWinControl* parent, int id, std::string gbk_caption, int left,
     : TWinControl(parent) {
     TControl::SetBounds(left, top, width, height);
     CreateControl(WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, id,
-                  Widen(gbk_caption));
+                  gbk::Widen(gbk_caption));
 }
 
 void TButton::CommandFromParent(WORD, WORD code) {
@@ -48,7 +48,7 @@ TListBox::TListBox(TWinControl* parent, int id) : TWinControl(parent) {
 }
 
 void TListBox::Add(std::string_view gbk_item) {
-    SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(gbk_item).c_str()));
+    SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk::Widen(gbk_item).c_str()));
 }
 
 std::size_t TListBox::Count() const { return static_cast<std::size_t>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
@@ -58,7 +58,7 @@ std::string TListBox::Item(std::size_t index) const {
     if (length == LB_ERR) throw std::out_of_range("list index out of bounds");
     std::wstring item(length + 1, L'\0');
     item.resize(SendMessageW(Handle(), LB_GETTEXT, index, reinterpret_cast<LPARAM>(item.data())));
-    return Narrow(item);
+    return gbk::Narrow(item);
 }
 
 }  // namespace forms

@@ -1,7 +1,7 @@
 #include "drawn.h"
 
 #include "application.h"
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 namespace {
@@ -21,7 +21,7 @@ HFONT TFont::Handle() const {
     if (!handle_) {
         handle_.reset(CreateFontW(-Scale(height_), 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                   charset_, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, Widen(name_).c_str()));
+                                  DEFAULT_PITCH | FF_DONTCARE, gbk::Widen(name_).c_str()));
     }
     return handle_.get();
 }
@@ -56,7 +56,7 @@ void TLabel::SetWordWrap(int width, int height) {
 void TLabel::FitToText() {
     WindowDC screen(nullptr);
     Selected font(screen.get(), Font().Handle());
-    const std::wstring text = Widen(caption_);
+    const std::wstring text = gbk::Widen(caption_);
     SIZE size{};
     GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
     // The measured size is in screen pixels; bounds are kept at 96 dpi.
@@ -68,7 +68,7 @@ void TLabel::Paint(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Font().Color());
     RECT rect = ScaledRect();
-    const std::wstring text = Widen(caption_);
+    const std::wstring text = gbk::Widen(caption_);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
               DT_NOPREFIX | DT_NOCLIP | (word_wrap_ ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
 }

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 namespace {
 
 // GBK bytes that `text` takes.
-std::size_t GbkBytes(std::wstring_view text) { return Narrow(text).size(); }
+std::size_t GbkBytes(std::wstring_view text) { return gbk::Narrow(text).size(); }
 
 // Whether GBK holds every character of `text`.
 bool FitsGbk(std::wstring_view text) {
     std::string ignored;
-    return WideToGbk(text, ignored);
+    return gbk::WideToGbk(text, ignored);
 }
 
 std::wstring WindowText(HWND window) {
@@ -47,7 +47,7 @@ std::wstring AsGbkHolds(std::wstring_view text) {
         characters += pair ? L'?' : text[i];
         if (pair) ++i;
     }
-    return Widen(Narrow(characters));
+    return gbk::Widen(gbk::Narrow(characters));
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ TEdit::TEdit(TWinControl* parent, int id, int left, int top, int width, int heig
     CreateControl(WC_EDITW, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, id);
 }
 
-std::string TEdit::Text() const { return Narrow(WindowText(Handle())); }
-void TEdit::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), Widen(gbk_text).c_str()); }
+std::string TEdit::Text() const { return gbk::Narrow(WindowText(Handle())); }
+void TEdit::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), gbk::Widen(gbk_text).c_str()); }
 void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
 // Puts typed or pasted text in place of the selection, refusing characters
@@ -130,8 +130,8 @@ TMemo::TMemo(TWinControl* parent, int id) : TWinControl(parent) {
     SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);  // as much text as the control can hold
 }
 
-std::string TMemo::Text() const { return Narrow(WindowText(Handle())); }
-void TMemo::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), Widen(gbk_text).c_str()); }
+std::string TMemo::Text() const { return gbk::Narrow(WindowText(Handle())); }
+void TMemo::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), gbk::Widen(gbk_text).c_str()); }
 
 bool TMemo::LastLineEmpty() const {
     const std::wstring text = WindowText(Handle());
@@ -141,7 +141,7 @@ bool TMemo::LastLineEmpty() const {
 void TMemo::AppendText(std::string_view gbk_text) {
     const int end = GetWindowTextLengthW(Handle());
     SendMessageW(Handle(), EM_SETSEL, end, end);
-    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Widen(gbk_text).c_str()));
+    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(gbk::Widen(gbk_text).c_str()));
     SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
 }
 

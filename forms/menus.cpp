@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 
@@ -37,9 +37,9 @@ HMENU TMenuItem::BuildPopup() {
         if (item.caption_ == "-") {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         } else if (!item.items_.empty()) {
-            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(item.BuildPopup()), Widen(item.caption_).c_str());
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(item.BuildPopup()), gbk::Widen(item.caption_).c_str());
         } else {
-            AppendMenuW(menu, MF_STRING | (item.checked_ ? MF_CHECKED : 0), item.id_, Widen(item.caption_).c_str());
+            AppendMenuW(menu, MF_STRING | (item.checked_ ? MF_CHECKED : 0), item.id_, gbk::Widen(item.caption_).c_str());
         }
     }
     return menu;
@@ -54,7 +54,7 @@ HMENU TMainMenu::Build() {
     for (TMenuItem& item : root_.items_) {
         if (!item.Visible) continue;
         item.owner_menu_ = menu_;
-        AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(item.BuildPopup()), Widen(item.caption_).c_str());
+        AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(item.BuildPopup()), gbk::Widen(item.caption_).c_str());
     }
 
     std::vector<ACCEL> keys;

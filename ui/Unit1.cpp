@@ -15,7 +15,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr char kRejected[] = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr int kPlateBytes = 12;
 
 forms::TForm::Design MainWindowDesign() {
@@ -132,7 +131,7 @@ void TForm1::ToolButton1Click() {
     if (PlateTable == nullptr) return;  // the window is closing
     const auto outcome = varnel::SearchPlate(*PlateTable, telEdit.Text(), N10.Checked(), *this);
     if (outcome == varnel::SearchOutcome::Rejected) {
-        Application.MessageBox(kRejected, "输入错误", MB_OK | MB_ICONSTOP);
+        Application.MessageBox(varnel::kRejected, "输入错误", MB_OK | MB_ICONSTOP);
         telEdit.SetFocus();
     }
 }

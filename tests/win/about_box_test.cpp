@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/about.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "forms/application.h"
 #include "harness.h"
 #include "ui/Unit1.h"
@@ -142,7 +142,7 @@ TEST_F(AboutBoxTest, ShowsItsTitleDisclaimerAndCloseButtonWithoutAWindowIcon) {
     // The disclaimer wraps into three lines at its label's width.
     forms::WindowDC screen(nullptr);
     forms::Selected font(screen.get(), about.Label5.Font().Handle());
-    const std::wstring text = forms::Widen(disclaimer);
+    const std::wstring text = gbk::Widen(disclaimer);
     RECT rect{0, 0, forms::Scale(about.Label5.Width()), 0};
     const int height = DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &rect,
                                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);

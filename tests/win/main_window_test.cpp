@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/user_ini.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "lookup/plate_table.h"
 #include "ui/Unit1.h"
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, TypingIntoThePlateEntryStopsAt12GbkBytes) {
         Prepare(c.before, c.select_all);
         Type(Entry(), c.typed);
         EXPECT_EQ(window->telEdit.Text(), c.after);
-        EXPECT_TRUE(WindowTextOf(Entry()) == forms::Widen(c.after)) << "the entry shows other characters";
+        EXPECT_TRUE(WindowTextOf(Entry()) == gbk::Widen(c.after)) << "the entry shows other characters";
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, TheMenusShowTheirEntriesAsWritten) {
     const auto caption = [](HMENU menu, int position) {
         wchar_t text[128] = {};
         GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
-        return forms::Narrow(text);
+        return gbk::Narrow(text);
     };
     HMENU bar = GetMenu(window.Handle());
     ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(expected.size()));
@@ -298,7 +298,7 @@ TEST(UserIniPathTest, IsBesideTheExecutable) {
         {L"C:prog.exe", L"C:user.ini"},
         {L"D:\\车牌\\Varnel\\Varnel.exe", L"D:\\车牌\\Varnel\\user.ini"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UserIniPath(c.executable), c.ini) << forms::Narrow(c.executable);
+    for (const Case& c : cases) EXPECT_EQ(UserIniPath(c.executable), c.ini) << gbk::Narrow(c.executable);
 }
 
 }  // namespace
