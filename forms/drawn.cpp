@@ -1,5 +1,7 @@
 #include "drawn.h"
 
+#include <algorithm>
+
 #include "application.h"
 #include "gbk/gbk.h"
 
@@ -76,6 +78,39 @@ void TLabel::Paint(HDC dc) const {
 HICON LoadIconResource(int id, int size) {
     return static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, Scale(size), Scale(size), 0));
+}
+
+HBITMAP LoadBitmapResource(int id) {
+    return static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+std::string_view RawDataResource(int id) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return {};
+    return {static_cast<const char*>(bytes), SizeofResource(module, resource)};
+}
+
+HBITMAP CreateBitmapFromBgr(int width, int height, const std::uint8_t* bgr) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return nullptr;
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);  // rows of whole 4-byte words
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bgr + row * y, row, static_cast<std::uint8_t*>(bits) + stride * y);
+    }
+    return bitmap;
 }
 
 TImage::TImage(TWinControl* parent, int left, int top, int width, int height) : TGraphicControl(parent) {

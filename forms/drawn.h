@@ -2,7 +2,9 @@
 // Drawn things: fonts, and the controls without a window that the window they
 // sit in paints (labels, pictures, rules); the program's pictures from its resources.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "window.h"
 
@@ -54,6 +56,13 @@ private:
 
 // The program's icon resource `id` at `size` pixels (at 96 dpi), scaled to the screen.
 HICON LoadIconResource(int id, int size);
+// The program's bitmap resource `id` as a DIB section, at its natural size.
+HBITMAP LoadBitmapResource(int id);
+// The bytes of the program's raw data resource `id`; empty when there is none.
+std::string_view RawDataResource(int id);
+// A 24-bit bitmap of `width` x `height` pixels from rows top down, 3 bytes a
+// pixel (blue, green, red) without padding; none when it cannot be made.
+HBITMAP CreateBitmapFromBgr(int width, int height, const std::uint8_t* bgr);
 
 // A picture: an icon with alpha drawn transparently, or a bitmap at its natural size.
 class TImage : public TGraphicControl {

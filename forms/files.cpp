@@ -67,6 +67,16 @@ std::string SystemErrorText(DWORD error) {
     return gbk::Narrow(text);
 }
 
+std::wstring ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    return path;
+}
+
 void WriteWholeFile(const std::string& gbk_path, std::string_view bytes) {
     const std::wstring path = gbk::Widen(gbk_path);
     // The target is opened first, without emptying it: every reason it cannot be

@@ -32,22 +32,16 @@ public:
     // Results and status
     forms::TMemo Memo1;
     forms::TStatusBar StatusBar1;
-    // Menus
+    // Menus: the entries are found by their ids (ui/control_ids.h)
     forms::TMainMenu MainMenu1;
-    forms::TMenuItem& N1;   // 文件
-    forms::TMenuItem& N6;   // 另存为
-    forms::TMenuItem& N11;  // 退出
-    forms::TMenuItem& N2;   // 选项
-    forms::TMenuItem& N10;  // 自动调整精度
-    forms::TMenuItem& net1; // Tarvik
-    forms::TMenuItem& N3;   // 帮助
-    forms::TMenuItem& N15;  // 帮助主题, hidden
-    forms::TMenuItem& N7;   // 关于
 
     forms::TSaveDialog SaveFile;
     varnel::ResultsTranscript Transcript{Memo1};
     // The working copy of the plate table, from FormCreate until FormClose.
     std::unique_ptr<varnel::PlateTable> PlateTable;
+
+    // The about box that N7Click opens; the program makes it after this window.
+    void SetAboutBox(forms::TForm* box) { about_box_ = box; }
 
     // Events
     void FormCreate();
@@ -75,6 +69,8 @@ private:
     void SetBusy(bool busy) override;
 
     void BuildToolBar();
+    void BuildMenus();
+    forms::TForm* about_box_ = nullptr;
     forms::UniqueIcon icon_large_, icon_small_, icon_header_;
     forms::UniqueBitmap toolbar_strip_;
     std::unique_ptr<forms::TImageList> ImageList1;

@@ -28,8 +28,7 @@ struct WhileOpen {
 
 class AboutBoxTest : public testing::Test {
 protected:
-    AboutBoxTest() { AboutBox = &about; }
-    ~AboutBoxTest() override { AboutBox = nullptr; }
+    AboutBoxTest() { window->SetAboutBox(&about); }
 
     // Runs `open` (which opens the box modally) while a helper waits until the
     // box shows with the focus inside, records what it sees and runs `act`.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_ini.h"
+#include "ui/user_ini.h"
 #include "gbk/gbk.h"
 #include "harness.h"
 #include "lookup/plate_table.h"
@@ -111,13 +111,13 @@ TEST_F(MainWindowTest, APasteIntoThePlateEntryIsCutAtACharacterBoundary) {
 // The menu is used as with the keyboard: Alt+O opens Options with its top entry,
 // 自动调整精度, highlighted, and Enter, pressed once the menu is open, chooses it.
 TEST_F(MainWindowTest, TheOptionStartsCheckedAndChoosingItByKeyboardTogglesIt) {
-    EXPECT_TRUE(window->N10.Checked());
+    EXPECT_TRUE(window->MainMenu1.Find(ids::kAutoAdjust)->Checked());
     EXPECT_TRUE(AutoAdjustChecked());
     for (const bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "chosen twice" : "chosen once");
         Helper enter(OpenMenuOfThisProcess, [this](HWND) { PostKey(window.Handle(), VK_RETURN); });
         PostAltKey(GetFocus(), 'O');
-        EXPECT_TRUE(PumpUntil([&] { return window->N10.Checked() == checked; }));
+        EXPECT_TRUE(PumpUntil([&] { return window->MainMenu1.Find(ids::kAutoAdjust)->Checked() == checked; }));
         EXPECT_TRUE(enter.Finish()) << "the Options menu did not open";
         EXPECT_EQ(AutoAdjustChecked(), checked) << "the menu shows another state";
     }
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, RunWritesTheTranscriptAndThePrecisionPanel) {
         window->Memo1.SetFocus();
         Type(window->Memo1.Handle(), c.typed_before);
         window->StatusBar1.SetPanelText(1, kUntouched);
-        if (window->N10.Checked() != c.auto_adjust) window.ChooseMenu(ids::kAutoAdjust);
+        if (window->MainMenu1.Find(ids::kAutoAdjust)->Checked() != c.auto_adjust) window.ChooseMenu(ids::kAutoAdjust);
         window->telEdit.SetText(c.entry);
 
         BoxAnswer no_box(window.Handle(), IDOK);

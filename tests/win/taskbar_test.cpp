@@ -45,9 +45,8 @@ const std::vector<std::string> kTitleOnly{"Orvane - Varnel"};
 
 class TaskBarTest : public testing::Test {
 protected:
-    TaskBarTest() { AboutBox = &about; }
+    TaskBarTest() { window->SetAboutBox(&about); }
     ~TaskBarTest() override {
-        AboutBox = nullptr;
         forms::Application.Restore();
     }
 

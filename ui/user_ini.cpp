@@ -1,8 +1,7 @@
 #include "user_ini.h"
 
-#include <windows.h>
-
 #include "forms/dialogs.h"
+#include "forms/files.h"
 #include "gbk/gbk.h"
 
 std::wstring UserIniPath(std::wstring_view executable) {
@@ -12,13 +11,6 @@ std::wstring UserIniPath(std::wstring_view executable) {
 }
 
 void WriteUserIni(std::string_view section, std::string_view key, std::string_view value) {
-    std::wstring executable(MAX_PATH, L'\0');
-    DWORD length;
-    while ((length = GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()))) ==
-           executable.size()) {
-        executable.resize(executable.size() * 2);
-    }
-    executable.resize(length);
-    forms::TIniFile ini(gbk::Narrow(UserIniPath(executable)));
+    forms::TIniFile ini(gbk::Narrow(UserIniPath(forms::ExecutablePath())));
     ini.WriteString(section, key, value);
 }
