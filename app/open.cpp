@@ -32,7 +32,7 @@ HBITMAP LoadSplashPicture() {
 
 TForm2::TForm2()
     : TForm(SplashDesign()),
-      Image1(this, 0, 0, 420, 220),
+      Image1(this, {0, 0, 420, 220}),
       Label1(this, 196, 126, "2.00 正式版"),
       picture_(LoadSplashPicture()) {
     Image1.SetBitmap(picture_.get());

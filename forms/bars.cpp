@@ -33,8 +33,13 @@ std::string TStatusBar::PanelText(int panel) const {
     return gbk::Narrow(text);
 }
 
+TStatusBar::~TStatusBar() {
+    if (auto_hint_) Application.OnHint = nullptr;
+}
+
 void TStatusBar::SetAutoHint() {
     Application.OnHint = [this](const std::string& hint) { SetPanelText(0, hint); };
+    auto_hint_ = true;
 }
 
 LRESULT TStatusBar::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -56,29 +61,28 @@ TImageList::TImageList(int size, HBITMAP strip)
     const int width = MulDiv(info.bmWidth, Scale(size), size);
     WindowDC screen(nullptr);
     UniqueBitmap scaled(CreateCompatibleBitmap(screen.get(), width, Scale(size)));
-    HDC source = CreateCompatibleDC(screen.get());
-    HDC target = CreateCompatibleDC(screen.get());
     {
-        Selected from(source, strip);
-        Selected to(target, scaled.get());
-        SetStretchBltMode(target, COLORONCOLOR);
-        StretchBlt(target, 0, 0, width, Scale(size), source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        const UniqueMemoryDC source(CreateCompatibleDC(screen.get()));
+        const UniqueMemoryDC target(CreateCompatibleDC(screen.get()));
+        Selected from(source.get(), strip);
+        Selected to(target.get(), scaled.get());
+        SetStretchBltMode(target.get(), COLORONCOLOR);
+        StretchBlt(target.get(), 0, 0, width, Scale(size), source.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     }
-    DeleteDC(target);
-    DeleteDC(source);
     ImageList_AddMasked(list_.get(), scaled.get(), RGB(255, 0, 255));
 }
 
 // ---- TToolBar ------------------------------------------------------------------
 
-TToolBar::TToolBar(TWinControl* parent, int id, HWND notify, int button_width, int button_height)
-    : TWinControl(parent), button_width_(button_width), button_height_(button_height) {
+TToolBar::TToolBar(TWinControl* parent, const Design& design)
+    : TWinControl(parent), button_width_(design.button_width), button_height_(design.button_height) {
     CreateControl(TOOLBARCLASSNAMEW,
                   WS_VISIBLE | WS_CLIPCHILDREN | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
                       CCS_NOPARENTALIGN,
-                  WS_EX_CONTROLPARENT, id);  // Tab reaches controls placed on the bar
+                  WS_EX_CONTROLPARENT, design.id);  // Tab reaches controls placed on the bar
     SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(notify), 0);
+    const HWND form = GetAncestor(parent->Handle(), GA_ROOT);
+    SendMessageW(Handle(), TB_SETPARENT, reinterpret_cast<WPARAM>(form), 0);
     SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button_width_), Scale(button_height_)));
     // The pointer over a tooltip is over its button: the tooltip shows this bar's hints.
     tips_ = reinterpret_cast<HWND>(SendMessageW(Handle(), TB_GETTOOLTIPS, 0, 0));
@@ -163,7 +167,7 @@ TCoolBar::TCoolBar(TWinControl* parent, int id, int height) : TWinControl(parent
                   WS_EX_CONTROLPARENT, id);
 }
 
-void TCoolBar::SetBand(TWinControl& child, int min_height, int child_indent) {
+void TCoolBar::SetBand(TToolBar& child, int min_height, int child_indent) {
     SetParent(child.Handle(), Handle());
     SIZE ideal{};
     SendMessageW(child.Handle(), TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&ideal));

@@ -14,9 +14,10 @@ namespace forms {
 class TStatusBar : public TWinControl {
 public:
     TStatusBar(TWinControl* parent, int id, std::vector<int> panel_widths);
+    ~TStatusBar() override;
     void SetPanelText(int panel, std::string_view gbk_text);
     std::string PanelText(int panel) const;
-    // Shows the application's hints in panel 0.
+    // Shows the application's hints in panel 0, until the bar is destroyed.
     void SetAutoHint();
 
 protected:
@@ -25,6 +26,7 @@ protected:
 private:
     void ApplyParts();
     std::vector<int> widths_;
+    bool auto_hint_ = false;
 };
 
 // 32 x 32 pictures with one-bit masks, from a bitmap strip whose magenta
@@ -51,7 +53,11 @@ struct TToolButton {
 // Flat picture buttons with tooltips; room for other controls at its left end.
 class TToolBar : public TWinControl {
 public:
-    TToolBar(TWinControl* parent, int id, HWND notify, int button_width, int button_height);
+    struct Design {
+        int id = 0;
+        int button_width = 0, button_height = 0;
+    };
+    TToolBar(TWinControl* parent, const Design& design);
     void SetImages(const TImageList& images, int size);
     // Leaves `width` pixels at the current end for a control placed there.
     void AddSpace(int width);
@@ -61,7 +67,7 @@ public:
     std::string HintAt(POINT point) const override;
 
 protected:
-    // Buttons and tooltips report to `notify`, which hands them here.
+    // Buttons and tooltips report to the form the bar is in, which hands them here.
     void CommandFromParent(WORD id, WORD code) override;
     bool NotifyFromParent(NMHDR* header, LRESULT& result) override;
     LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -78,7 +84,7 @@ private:
 class TCoolBar : public TWinControl {
 public:
     TCoolBar(TWinControl* parent, int id, int height);
-    void SetBand(TWinControl& child, int min_height, int child_indent);
+    void SetBand(TToolBar& child, int min_height, int child_indent);
 };
 
 }  // namespace forms

@@ -8,9 +8,9 @@ namespace forms {
 
 // ---- TPanel --------------------------------------------------------------------
 
-TPanel::TPanel(TWinControl* parent, int left, int top, int width, int height, Bevel bevel)
+TPanel::TPanel(TWinControl* parent, const TBounds& bounds, Bevel bevel)
     : TWinControl(parent), bevel_(bevel) {
-    TControl::SetBounds(left, top, width, height);
+    TControl::SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     CreateOwnWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent->Handle());
 }
 
@@ -30,12 +30,11 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- TButton -------------------------------------------------------------------
 
-TButton::TButton(TWinControl* parent, int id, std::string gbk_caption, int left, int top, int width, int height,
-                 bool is_default)
-    : TWinControl(parent) {
-    TControl::SetBounds(left, top, width, height);
-    CreateControl(WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, id,
-                  gbk::Widen(gbk_caption));
+TButton::TButton(TWinControl* parent, const Design& design) : TWinControl(parent) {
+    const TBounds& bounds = design.bounds;
+    TControl::SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+    CreateControl(WC_BUTTONW, WS_VISIBLE | WS_TABSTOP | (design.is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+                  design.id, gbk::Widen(design.caption));
 }
 
 void TButton::CommandFromParent(WORD, WORD code) {

@@ -13,7 +13,7 @@ namespace forms {
 class TPanel : public TWinControl {
 public:
     enum class Bevel { None, Raised, Etched };
-    TPanel(TWinControl* parent, int left, int top, int width, int height, Bevel bevel);
+    TPanel(TWinControl* parent, const TBounds& bounds, Bevel bevel);
 
 protected:
     void PaintFrame(HDC dc, const RECT& client) const override;
@@ -26,8 +26,13 @@ private:
 // A push button. `Default` makes it the window's default button.
 class TButton : public TWinControl {
 public:
-    TButton(TWinControl* parent, int id, std::string gbk_caption, int left, int top, int width, int height,
-            bool is_default);
+    struct Design {
+        int id = 0;
+        std::string caption;  // GBK
+        TBounds bounds;
+        bool is_default = false;
+    };
+    TButton(TWinControl* parent, const Design& design);
     std::function<void()> OnClick;
 
 protected:

@@ -113,8 +113,8 @@ HBITMAP CreateBitmapFromBgr(int width, int height, const std::uint8_t* bgr) {
     return bitmap;
 }
 
-TImage::TImage(TWinControl* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    TControl::SetBounds(left, top, width, height);
+TImage::TImage(TWinControl* parent, const TBounds& bounds) : TGraphicControl(parent) {
+    TControl::SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
 void TImage::SetIcon(HICON icon) {
@@ -136,17 +136,14 @@ void TImage::Paint(HDC dc) const {
     if (bitmap_ != nullptr) {
         BITMAP info{};
         GetObjectW(bitmap_, sizeof info, &info);
-        HDC source = CreateCompatibleDC(dc);
-        {
-            Selected picture(source, bitmap_);
-            BitBlt(dc, rect.left, rect.top, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
-        }
-        DeleteDC(source);
+        const UniqueMemoryDC source(CreateCompatibleDC(dc));
+        Selected picture(source.get(), bitmap_);
+        BitBlt(dc, rect.left, rect.top, info.bmWidth, info.bmHeight, source.get(), 0, 0, SRCCOPY);
     }
 }
 
-TBevel::TBevel(TWinControl* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    TControl::SetBounds(left, top, width, height);
+TBevel::TBevel(TWinControl* parent, const TBounds& bounds) : TGraphicControl(parent) {
+    TControl::SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
 void TBevel::Paint(HDC dc) const {

@@ -67,7 +67,7 @@ HBITMAP CreateBitmapFromBgr(int width, int height, const std::uint8_t* bgr);
 // A picture: an icon with alpha drawn transparently, or a bitmap at its natural size.
 class TImage : public TGraphicControl {
 public:
-    TImage(TWinControl* parent, int left, int top, int width, int height);
+    TImage(TWinControl* parent, const TBounds& bounds);
     void SetIcon(HICON icon);        // borrowed: the owner keeps it alive
     void SetBitmap(HBITMAP bitmap);  // borrowed
     void Paint(HDC dc) const override;
@@ -80,7 +80,7 @@ private:
 // A lowered rule along the top edge of its box.
 class TBevel : public TGraphicControl {
 public:
-    TBevel(TWinControl* parent, int left, int top, int width, int height);
+    TBevel(TWinControl* parent, const TBounds& bounds);
     void Paint(HDC dc) const override;
 };
 

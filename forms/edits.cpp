@@ -54,8 +54,8 @@ std::wstring AsGbkHolds(std::wstring_view text) {
 
 // ---- TEdit ---------------------------------------------------------------------
 
-TEdit::TEdit(TWinControl* parent, int id, int left, int top, int width, int height) : TWinControl(parent) {
-    TControl::SetBounds(left, top, width, height);
+TEdit::TEdit(TWinControl* parent, int id, const TBounds& bounds) : TWinControl(parent) {
+    TControl::SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     CreateControl(WC_EDITW, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, id);
 }
 

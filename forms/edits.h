@@ -14,7 +14,7 @@ namespace forms {
 // The whole text is selected when it gets the focus other than by a click.
 class TEdit : public TWinControl {
 public:
-    TEdit(TWinControl* parent, int id, int left, int top, int width, int height);
+    TEdit(TWinControl* parent, int id, const TBounds& bounds);
     std::string Text() const;
     void SetText(std::string_view gbk_text);
     void SelectAll();

@@ -19,6 +19,11 @@ class TWinControl;
 
 enum class TAlign { None, Top, Bottom, Client };
 
+// A control's place in its parent's client area, in pixels at 96 dpi.
+struct TBounds {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
 // Anything placed in a window: bounds, hint, font.
 class TControl {
 public:

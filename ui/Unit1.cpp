@@ -63,14 +63,14 @@ const MenuEntry kMenus[] = {
 
 TForm1::TForm1()
     : TForm(MainWindowDesign()),
-      Panel1(this, 0, 0, 656, 65, forms::TPanel::Bevel::Raised),
-      Image1(&Panel1, 8, 8, 48, 48),
+      Panel1(this, {0, 0, 656, 65}, forms::TPanel::Bevel::Raised),
+      Image1(&Panel1, {8, 8, 48, 48}),
       Label1(&Panel1, 72, 16, "Orvane系列软件 Varnel"),
       Label2(&Panel1, 152, 36, " — 专业全国车牌归属地查询工具"),
       qglist(&Panel1, ids::kPlateList),
       CoolBar1(this, ids::kCoolBar, 38),
-      ToolBar1(&CoolBar1, ids::kToolBar, Handle(), 49, 38),
-      telEdit(&ToolBar1, ids::kPlateEntry, 0, 0, 169, 38),
+      ToolBar1(&CoolBar1, {ids::kToolBar, 49, 38}),
+      telEdit(&ToolBar1, ids::kPlateEntry, {0, 0, 169, 38}),
       Memo1(this, ids::kResults),
       StatusBar1(this, ids::kStatusBar, {200, 120}),
       icon_large_(forms::LoadIconResource(IDI_VARNEL, 32)),
@@ -101,8 +101,6 @@ TForm1::TForm1()
 
     RunCreateHandler([this] { FormCreate(); });
 }
-
-TForm1::~TForm1() { Application.OnHint = nullptr; }
 
 void TForm1::BuildToolBar() {
     toolbar_strip_.reset(forms::LoadBitmapResource(IDB_TOOLBAR));

@@ -17,7 +17,6 @@
 class TForm1 : public forms::TForm, private varnel::SearchSink {
 public:
     TForm1();
-    ~TForm1() override;
 
     // Header
     forms::TPanel Panel1;
