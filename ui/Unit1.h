@@ -2,6 +2,10 @@
 // The main window: header, toolbar with the plate entry, results area, status
 // bar and menus. Each command has one handler; the work lives in the plate
 // search and the results transcript.
+//
+// The names of the controls and handlers (Panel1, qglist, telEdit, N7,
+// ToolButton9Click …) are the program's documented names, kept as they are;
+// the comment beside each says what it is.
 
 #include <memory>
 
@@ -18,23 +22,19 @@ class TForm1 : public forms::TForm, private varnel::SearchSink {
 public:
     TForm1();
 
-    // Header
-    forms::TPanel Panel1;
-    forms::TImage Image1;
-    forms::TLabel Label1;
-    forms::TLabel Label2;
-    forms::TListBox qglist;
-    // Toolbar
-    forms::TCoolBar CoolBar1;
-    forms::TToolBar ToolBar1;
-    forms::TEdit telEdit;
-    // Results and status
-    forms::TMemo Memo1;
-    forms::TStatusBar StatusBar1;
-    // Menus: the entries are found by their ids (ui/control_ids.h)
-    forms::TMainMenu MainMenu1;
+    forms::TPanel Panel1;          // header
+    forms::TImage Image1;          // header icon
+    forms::TLabel Label1;          // program name
+    forms::TLabel Label2;          // tagline
+    forms::TListBox qglist;        // the plate listing, never shown
+    forms::TCoolBar CoolBar1;      // holds the toolbar
+    forms::TToolBar ToolBar1;      // toolbar
+    forms::TEdit telEdit;          // plate entry
+    forms::TMemo Memo1;            // results area
+    forms::TStatusBar StatusBar1;  // hints and precision
+    forms::TMainMenu MainMenu1;    // menus; entries are found by their ids (ui/control_ids.h)
 
-    forms::TSaveDialog SaveFile;
+    forms::TSaveDialog SaveFile;   // save the results
     varnel::ResultsTranscript Transcript{Memo1};
     // The working copy of the plate table, from FormCreate until FormClose.
     std::unique_ptr<varnel::PlateTable> PlateTable;
@@ -50,7 +50,7 @@ public:
     void ToolButton9Click();  // Clear
     void ToolButton4Click();  // Save
     void ToolButton2Click();  // plate-information site
-    void net1Click();         // plate-information site
+    void net1Click();         // plate-information site, from the Options menu
     void N7Click();           // About
     void N10Click();          // auto-adjust precision
     void N11Click();          // Exit
