@@ -19,11 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
+using testsupport::ClassOf;
 
 bool IsDialogBox(HWND window) { return ClassOf(window) == L"#32770"; }
 
@@ -75,7 +71,7 @@ void Rescue(HWND window) {
     if (IsDialogBox(window)) {
         for (int id : {IDCANCEL, IDNO, IDOK}) {
             if (GetDlgItem(window, id) != nullptr) {
-                Click(window, id);
+                ClickButton(window, id);
                 return;
             }
         }
@@ -217,8 +213,6 @@ HWND FocusInThreadOf(HWND window) {
     return info.hwndFocus;
 }
 
-void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
 void PostKey(HWND target, UINT virtual_key) {
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
     PostMessageW(target, WM_KEYDOWN, virtual_key, 1 | scan);
@@ -256,7 +250,7 @@ bool Helper::Finish() {
 }
 
 BoxAnswer::BoxAnswer(HWND owner, int id)
-    : BoxAnswer(owner, [id](HWND box) { Click(box, id); }) {}
+    : BoxAnswer(owner, [id](HWND box) { ClickButton(box, id); }) {}
 
 BoxAnswer::BoxAnswer(HWND owner, std::function<void(HWND)> answer)
     : helper_(
@@ -306,10 +300,10 @@ SaveAnswer::SaveAnswer(HWND owner, std::string gbk_path)
               HWND read_only = GetDlgItem(dialog, kReadOnlyBox);
               seen_.read_only_box = read_only != nullptr && IsWindowVisible(read_only);
               if (path.empty()) {
-                  Click(dialog, IDCANCEL);
+                  ClickButton(dialog, IDCANCEL);
               } else {
                   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gbk::Widen(path).c_str()));
-                  Click(dialog, IDOK);
+                  ClickButton(dialog, IDOK);
               }
           }) {}
 
@@ -352,27 +346,17 @@ bool FileExists(const std::string& gbk_path) {
 }
 
 std::string ReadBytes(const std::string& gbk_path, bool* exists) {
-    std::string bytes;
-    HANDLE file = CreateFileW(gbk::Widen(gbk_path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (exists != nullptr) *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    CloseHandle(file);
-    return bytes;
+    const std::optional<std::string> bytes = testsupport::ReadBytes(gbk::Widen(gbk_path));
+    if (exists != nullptr) *exists = bytes.has_value();
+    return bytes.value_or(std::string());
 }
 
 void WriteBytes(const std::string& gbk_path, std::string_view bytes) {
-    HANDLE file = CreateFileW(gbk::Widen(gbk_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    testsupport::WriteBytes(gbk::Widen(gbk_path), bytes);
 }
 
+// Written apart from forms::SystemErrorText on purpose: the failure reports are
+// checked against the rule a user sees, not against the program's own code.
 std::string SystemText(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length =
