@@ -23,6 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Form2->Update();
         Application.CreateForm(Form1);
         Application.CreateForm(AboutBox);
+        Form1->SetAboutBox(AboutBox);
         Sleep(1000);
         Form2 = nullptr;
     }

@@ -25,13 +25,13 @@ forms::TForm::Design AboutDesign() {
 
 TAboutBox::TAboutBox()
     : TForm(AboutDesign()),
-      Panel1(this, 8, 8, 401, 321, forms::TPanel::Bevel::Etched),
-      Image1(&Panel1, 16, 8, 48, 48),
+      Panel1(this, {8, 8, 401, 321}, forms::TPanel::Bevel::Etched),
+      Image1(&Panel1, {16, 8, 48, 48}),
       Label1(&Panel1, 80, 16, "Orvane系列软件 Varnel 2.00"),
-      Bevel1(&Panel1, 16, 104, 369, 9),
-      Bevel10(&Panel1, 16, 144, 369, 9),
+      Bevel1(&Panel1, {16, 104, 369, 9}),
+      Bevel10(&Panel1, {16, 144, 369, 9}),
       Label5(&Panel1, 16, 264, kDisclaimer),
-      OKButton(this, IDOK, "关闭", 159, 340, 75, 25, true),
+      OKButton(this, {IDOK, "关闭", {159, 340, 75, 25}, true}),
       icon_(forms::LoadIconResource(IDI_VARNEL, 48)) {
     Image1.SetIcon(icon_.get());
     Label1.SetFont(std::make_unique<forms::TFont>("宋体", 14, true));

@@ -2,6 +2,8 @@
 // The about box: the icon, the title with the version, a disclaimer and a
 // close button. Built once; opened modally.
 
+#include "forms/controls.h"
+#include "forms/drawn.h"
 #include "forms/form.h"
 
 class TAboutBox : public forms::TForm {

@@ -22,37 +22,17 @@ forms::TForm::Design SplashDesign() {
 // The splash picture from the program's resources as a bitmap; none when it
 // cannot be decoded (the window then shows its own colour under the label).
 HBITMAP LoadSplashPicture() {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(IDR_SPLASH), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
-    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return nullptr;
-    const auto picture = DecodeJpeg(static_cast<const std::uint8_t*>(bytes), SizeofResource(module, resource));
+    const std::string_view bytes = forms::RawDataResource(IDR_SPLASH);
+    const auto picture = DecodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (!picture) return nullptr;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture->width;
-    info.bmiHeader.biHeight = -picture->height;  // top down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) return nullptr;
-    const std::size_t row = static_cast<std::size_t>(picture->width) * 3;
-    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);
-    for (int y = 0; y < picture->height; ++y) {
-        std::copy_n(picture->bgr.data() + row * y, row, static_cast<std::uint8_t*>(bits) + stride * y);
-    }
-    return bitmap;
+    return forms::CreateBitmapFromBgr(picture->width, picture->height, picture->bgr.data());
 }
 
 }  // namespace
 
 TForm2::TForm2()
     : TForm(SplashDesign()),
-      Image1(this, 0, 0, 420, 220),
+      Image1(this, {0, 0, 420, 220}),
       Label1(this, 196, 126, "2.00 正式版"),
       picture_(LoadSplashPicture()) {
     Image1.SetBitmap(picture_.get());

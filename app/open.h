@@ -2,6 +2,7 @@
 // The splash window shown while the program starts: the splash picture with
 // the version label over it.
 
+#include "forms/drawn.h"
 #include "forms/form.h"
 
 class TForm2 : public forms::TForm {

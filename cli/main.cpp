@@ -28,7 +28,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr std::string_view kSuggestion = "您是否要查：";
 // No plate is near this long; longer input lines are skipped unread.
 constexpr std::size_t kLongestLine = 4096;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "platform.h"
 
 namespace varnel::cli {
@@ -40,14 +40,14 @@ std::string WideToUtf8(std::wstring_view wide) {
 
 bool PlatformGbkToUtf8(std::string_view gbk, std::string& utf8) {
     std::wstring wide;
-    if (!forms::GbkToWide(gbk, wide)) return false;
+    if (!gbk::GbkToWide(gbk, wide)) return false;
     utf8 = WideToUtf8(wide);
     return true;
 }
 
 bool PlatformUtf8ToGbk(std::string_view utf8, std::string& gbk) {
     std::wstring wide;
-    return Utf8ToWide(utf8, wide) && forms::WideToGbk(wide, gbk);
+    return Utf8ToWide(utf8, wide) && gbk::WideToGbk(wide, gbk);
 }
 
 CommandLine ReadCommandLine(int, char**) {

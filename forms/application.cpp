@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "form.h"
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 
@@ -56,7 +56,7 @@ void TApplication::Initialize() {
     RegisterClassExW(&window_class);
     // A popup window of no size at the screen's centre: nothing of it shows but
     // its task-bar entry, which needs a caption, a system menu and a minimise box.
-    handle_ = CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
+    handle_ = CreateWindowExW(0, kApplicationClass, gbk::Widen(title_).c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                               nullptr, window_class.hInstance, nullptr);
@@ -64,7 +64,7 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(std::string gbk_title) {
     title_ = std::move(gbk_title);
-    if (handle_ != nullptr) SetWindowTextW(handle_, Widen(title_).c_str());
+    if (handle_ != nullptr) SetWindowTextW(handle_, gbk::Widen(title_).c_str());
 }
 
 void TApplication::ShowTaskBarEntry() {
@@ -190,7 +190,7 @@ void TApplication::SetHint(const std::string& gbk_hint) {
 int TApplication::MessageBox(std::string_view gbk_text, std::string_view gbk_caption, UINT flags) {
     HWND owner = GetActiveWindow();
     if (owner == nullptr && main_form_ != nullptr) owner = main_form_->Handle();
-    return ::MessageBoxW(owner, Widen(gbk_text).c_str(), Widen(gbk_caption).c_str(), flags);
+    return ::MessageBoxW(owner, gbk::Widen(gbk_text).c_str(), gbk::Widen(gbk_caption).c_str(), flags);
 }
 
 void TApplication::ShowException(const std::exception& failure) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exceptions.h"
-#include "gbk.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 namespace {
@@ -30,12 +30,12 @@ UINT_PTR CALLBACK PlaceDialog(HWND child, UINT message, WPARAM, LPARAM lparam) {
 }  // namespace
 
 bool TSaveDialog::Execute(HWND owner) {
-    std::wstring filter = Widen(Filter) + L'|';
+    std::wstring filter = gbk::Widen(Filter) + L'|';
     for (wchar_t& c : filter) {
         if (c == L'|') c = L'\0';
     }
     std::vector<wchar_t> file(32768, L'\0');
-    const std::wstring current = Widen(FileName);
+    const std::wstring current = gbk::Widen(FileName);
     current.copy(file.data(), file.size() - 1);
 
     OPENFILENAMEW dialog{};
@@ -48,22 +48,22 @@ bool TSaveDialog::Execute(HWND owner) {
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_ENABLEHOOK;
     dialog.lpfnHook = PlaceDialog;
     if (!GetSaveFileNameW(&dialog)) return false;
-    FileName = Narrow(file.data());
+    FileName = gbk::Narrow(file.data());
     FilterIndex = static_cast<int>(dialog.nFilterIndex);
     return true;
 }
 
-TIniFile::~TIniFile() { WritePrivateProfileStringW(nullptr, nullptr, nullptr, Widen(path_).c_str()); }
+TIniFile::~TIniFile() { WritePrivateProfileStringW(nullptr, nullptr, nullptr, gbk::Widen(path_).c_str()); }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (!WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), Widen(value).c_str(),
-                                    Widen(path_).c_str())) {
+    if (!WritePrivateProfileStringW(gbk::Widen(section).c_str(), gbk::Widen(key).c_str(), gbk::Widen(value).c_str(),
+                                    gbk::Widen(path_).c_str())) {
         throw EIniFileException("Unable to write to " + path_);
     }
 }
 
 void ShellOpen(HWND owner, std::string_view gbk_address, int show) {
-    ShellExecuteW(owner, nullptr, Widen(gbk_address).c_str(), nullptr, nullptr, show);
+    ShellExecuteW(owner, nullptr, gbk::Widen(gbk_address).c_str(), nullptr, nullptr, show);
 }
 
 }  // namespace forms

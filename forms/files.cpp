@@ -1,7 +1,7 @@
 #include "files.h"
 
 #include "exceptions.h"
-#include "gbk.h"
+#include "gbk/gbk.h"
 #include "handles.h"
 
 namespace forms {
@@ -64,11 +64,21 @@ std::string SystemErrorText(DWORD error) {
     while (!text.empty() && (text.back() <= L' ' || text.back() == L'.' || text.back() == L'\x3002')) {
         text.pop_back();
     }
-    return Narrow(text);
+    return gbk::Narrow(text);
+}
+
+std::wstring ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    return path;
 }
 
 void WriteWholeFile(const std::string& gbk_path, std::string_view bytes) {
-    const std::wstring path = Widen(gbk_path);
+    const std::wstring path = gbk::Widen(gbk_path);
     // The target is opened first, without emptying it: every reason it cannot be
     // created shows here, before anything is written.
     UniqueFile target(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

@@ -12,6 +12,9 @@ namespace forms {
 // breaks, other control characters and full stops.
 std::string SystemErrorText(DWORD error);
 
+// The full path of the running program.
+std::wstring ExecutablePath();
+
 // Replaces the content of the file at `gbk_path` with `bytes`; an existing
 // file keeps its attributes. The bytes are written to a new file beside it,
 // which then takes its place. Throws EFCreateError ("Cannot create file

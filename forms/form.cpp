@@ -1,6 +1,7 @@
 #include "form.h"
 
-#include "gbk.h"
+#include "drawn.h"
+#include "gbk/gbk.h"
 
 namespace forms {
 namespace {
@@ -30,7 +31,7 @@ TForm::TForm(const Design& design) : TWinControl(nullptr), design_(design) {
     // Bounds of a form are in screen pixels: the designed position stays, the size scales.
     TControl::SetBounds(0, 0, MulDiv(outer.right - outer.left, 96, Scale(96)),
                         MulDiv(outer.bottom - outer.top, 96, Scale(96)));
-    CreateOwnWindow(StyleOf(design.border), ExStyleOf(design), Application.Handle(), Widen(design.caption));
+    CreateOwnWindow(StyleOf(design.border), ExStyleOf(design), Application.Handle(), gbk::Widen(design.caption));
     SetWindowPos(Handle(), nullptr, design.left, design.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -2,7 +2,8 @@
 // The form: a top-level window with caption, frame, font, icon and menu, shown
 // modelessly or modally.
 
-#include "controls.h"
+#include "menus.h"
+#include "window.h"
 
 namespace forms {
 

@@ -39,6 +39,9 @@ private:
 struct DeleteGdiObject {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
+struct DeleteMemoryDC {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
 struct DestroyIconHandle {
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
@@ -48,13 +51,11 @@ struct DestroyImageList {
 struct DestroyAcceleratorTable {
     void operator()(HACCEL table) const { ::DestroyAcceleratorTable(table); }
 };
-struct CloseFileHandle {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
 
 using UniqueFont = Owned<HFONT, DeleteGdiObject>;
 using UniqueBitmap = Owned<HBITMAP, DeleteGdiObject>;
 using UniqueBrush = Owned<HBRUSH, DeleteGdiObject>;
+using UniqueMemoryDC = Owned<HDC, DeleteMemoryDC>;  // from CreateCompatibleDC
 using UniqueIcon = Owned<HICON, DestroyIconHandle>;
 using UniqueImageList = Owned<HIMAGELIST, DestroyImageList>;
 using UniqueAccelerators = Owned<HACCEL, DestroyAcceleratorTable>;

@@ -29,6 +29,9 @@ inline constexpr std::string_view kHeading = "您所查的号码是：";
 inline constexpr std::string_view kNotFound = "没有找到";
 inline constexpr std::string_view kNotFoundEnd = "的记录。";
 
+// What both front ends tell the user when an entry is rejected.
+inline constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
+
 // Raises the single-byte letters a to z; double-byte characters stay as they are.
 std::string UpperAscii(std::string_view text);
 

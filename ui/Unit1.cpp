@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
-#include "app/about.h"
-#include "app/user_ini.h"
+#include "ui/user_ini.h"
 #include "assets/resource.h"
 #include "forms/application.h"
 #include "ui/control_ids.h"
@@ -15,7 +14,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr char kRejected[] = "请正确输入您要查找车牌号码（如：沪A0001）";
 constexpr int kPlateBytes = 12;
 
 forms::TForm::Design MainWindowDesign() {
@@ -28,39 +26,53 @@ forms::TForm::Design MainWindowDesign() {
     return design;
 }
 
-TMenuItem Separator() { return TMenuItem(ids::kSeparator, "-"); }
+// The menus, one line an entry, in the order they show. Entries of the bar
+// have no menu; "-" is a separator.
+struct MenuEntry {
+    int menu;
+    const char* caption;
+    int id;
+    void (TForm1::*handler)();
+    bool visible = true;
+    UINT shortcut = 0;  // virtual key
+    bool checked = false;
+};
+
+const MenuEntry kMenus[] = {
+    // menu             caption           id                  handler                    visible shortcut checked
+    {0,                 "文件(&F)",       ids::kFileMenu,     nullptr},                                           // N1
+    {ids::kFileMenu,    "另存为(&A)...",  ids::kSaveAs,       &TForm1::ToolButton4Click},                         // N6
+    {ids::kFileMenu,    "-",              ids::kSeparator,    nullptr},
+    {ids::kFileMenu,    "退出(&X)",       ids::kExit,         &TForm1::N11Click},                                 // N11
+    {0,                 "选项(&O)",       ids::kOptionsMenu,  nullptr},                                           // N2
+    {ids::kOptionsMenu, "自动调整精度",   ids::kAutoAdjust,   &TForm1::N10Click,         true,   0,       true},  // N10
+    {ids::kOptionsMenu, "-",              ids::kSeparator,    nullptr},
+    {ids::kOptionsMenu, "Tarvik",         ids::kTarvik,       &TForm1::net1Click},                                // net1
+    {0,                 "帮助(&H)",       ids::kHelpMenu,     nullptr},                                           // N3
+    {ids::kHelpMenu,    "帮助主题",       ids::kHelpTopics,   nullptr,                   false,  VK_F1},          // N15
+    {ids::kHelpMenu,    "-",              ids::kSeparator,    nullptr,                   false},                  // N21
+    {ids::kHelpMenu,    "广告合作...",    ids::kAdvertising,  &TForm1::N24Click},                                 // N24
+    {ids::kHelpMenu,    "联系我们...",    ids::kContact,      &TForm1::N23Click},                                 // N23
+    {ids::kHelpMenu,    "-",              ids::kSeparator,    nullptr},
+    {ids::kHelpMenu,    "官方网站...",    ids::kOfficialSite, &TForm1::N22Click},                                 // N22
+    {ids::kHelpMenu,    "-",              ids::kSeparator,    nullptr},
+    {ids::kHelpMenu,    "关于(&A)...",    ids::kAboutMenu,    &TForm1::N7Click},                                  // N7
+};
 
 }  // namespace
 
 TForm1::TForm1()
     : TForm(MainWindowDesign()),
-      Panel1(this, 0, 0, 656, 65, forms::TPanel::Bevel::Raised),
-      Image1(&Panel1, 8, 8, 48, 48),
+      Panel1(this, {0, 0, 656, 65}, forms::TPanel::Bevel::Raised),
+      Image1(&Panel1, {8, 8, 48, 48}),
       Label1(&Panel1, 72, 16, "Orvane系列软件 Varnel"),
       Label2(&Panel1, 152, 36, " — 专业全国车牌归属地查询工具"),
       qglist(&Panel1, ids::kPlateList),
       CoolBar1(this, ids::kCoolBar, 38),
-      ToolBar1(&CoolBar1, ids::kToolBar, Handle(), 49, 38),
-      telEdit(&ToolBar1, ids::kPlateEntry, 0, 0, 169, 38),
+      ToolBar1(&CoolBar1, {ids::kToolBar, 49, 38}),
+      telEdit(&ToolBar1, ids::kPlateEntry, {0, 0, 169, 38}),
       Memo1(this, ids::kResults),
       StatusBar1(this, ids::kStatusBar, {200, 120}),
-      N1(MainMenu1.Add(TMenuItem(ids::kFileMenu, "文件(&F)"))),
-      N6(N1.Add(TMenuItem(ids::kSaveAs, "另存为(&A)...", [this] { ToolButton4Click(); }))),
-      N11((N1.Add(Separator()), N1.Add(TMenuItem(ids::kExit, "退出(&X)", [this] { N11Click(); })))),
-      N2(MainMenu1.Add(TMenuItem(ids::kOptionsMenu, "选项(&O)"))),
-      N10(N2.Add(TMenuItem(ids::kAutoAdjust, "自动调整精度", [this] { N10Click(); }))),
-      net1((N2.Add(Separator()), N2.Add(TMenuItem(ids::kTarvik, "Tarvik", [this] { net1Click(); })))),
-      N3(MainMenu1.Add(TMenuItem(ids::kHelpMenu, "帮助(&H)"))),
-      N15(N3.Add(TMenuItem(ids::kHelpTopics, "帮助主题"))),
-      N7([this]() -> TMenuItem& {
-          N3.Add(Separator()).Visible = false;  // N21
-          N3.Add(TMenuItem(ids::kAdvertising, "广告合作...", [this] { N24Click(); }));
-          N3.Add(TMenuItem(ids::kContact, "联系我们...", [this] { N23Click(); }));
-          N3.Add(Separator());
-          N3.Add(TMenuItem(ids::kOfficialSite, "官方网站...", [this] { N22Click(); }));
-          N3.Add(Separator());
-          return N3.Add(TMenuItem(ids::kAboutMenu, "关于(&A)...", [this] { N7Click(); }));
-      }()),
       icon_large_(forms::LoadIconResource(IDI_VARNEL, 32)),
       icon_small_(forms::LoadIconResource(IDI_VARNEL, 16)),
       icon_header_(forms::LoadIconResource(IDI_VARNEL, 48)) {
@@ -84,20 +96,14 @@ TForm1::TForm1()
     SaveFile.Filter = "文本文档(*.txt)|*.txt|所有文件|*.*";
     SaveFile.FilterIndex = 1;
 
-    N10.SetChecked(true);
-    N15.Visible = false;
-    N15.ShortCut = VK_F1;
-    SetMenu(MainMenu1);
+    BuildMenus();
     Realign();
 
     RunCreateHandler([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() { Application.OnHint = nullptr; }
-
 void TForm1::BuildToolBar() {
-    toolbar_strip_.reset(static_cast<HBITMAP>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    toolbar_strip_.reset(forms::LoadBitmapResource(IDB_TOOLBAR));
     ImageList1 = std::make_unique<forms::TImageList>(32, toolbar_strip_.get());
     ToolBar1.SetImages(*ImageList1, 32);
     ToolBar1.AddSpace(169);
@@ -112,6 +118,22 @@ void TForm1::BuildToolBar() {
     telEdit.MaxBytes = kPlateBytes;
     telEdit.SetText("沪A0001");
     CoolBar1.SetBand(ToolBar1, 38, 9);
+}
+
+void TForm1::BuildMenus() {
+    for (const MenuEntry& entry : kMenus) {
+        TMenuItem item(entry.id, entry.caption);
+        if (entry.handler != nullptr) item.OnClick = [this, handler = entry.handler] { (this->*handler)(); };
+        item.Visible = entry.visible;
+        item.ShortCut = entry.shortcut;
+        item.SetChecked(entry.checked);
+        if (entry.menu == 0) {
+            MainMenu1.Add(std::move(item));
+        } else {
+            MainMenu1.Find(entry.menu)->Add(std::move(item));
+        }
+    }
+    SetMenu(MainMenu1);
 }
 
 void TForm1::FormCreate() {
@@ -130,9 +152,10 @@ void TForm1::SetBusy(bool busy) { ToolBar1.SetButtonEnabled(ids::kRun, !busy); }
 
 void TForm1::ToolButton1Click() {
     if (PlateTable == nullptr) return;  // the window is closing
-    const auto outcome = varnel::SearchPlate(*PlateTable, telEdit.Text(), N10.Checked(), *this);
+    const bool auto_adjust = MainMenu1.Find(ids::kAutoAdjust)->Checked();
+    const auto outcome = varnel::SearchPlate(*PlateTable, telEdit.Text(), auto_adjust, *this);
     if (outcome == varnel::SearchOutcome::Rejected) {
-        Application.MessageBox(kRejected, "输入错误", MB_OK | MB_ICONSTOP);
+        Application.MessageBox(varnel::kRejected, "输入错误", MB_OK | MB_ICONSTOP);
         telEdit.SetFocus();
     }
 }
@@ -149,11 +172,16 @@ void TForm1::ToolButton4Click() {
 
 void TForm1::ToolButton2Click() { forms::ShellOpen(Handle(), varnel::links::PlateSiteUrl, SW_SHOWMAXIMIZED); }
 
-void TForm1::net1Click() { forms::ShellOpen(Handle(), varnel::links::PlateSiteUrl, SW_SHOWMAXIMIZED); }
+void TForm1::net1Click() { ToolButton2Click(); }
 
-void TForm1::N7Click() { AboutBox->ShowModal(); }
+void TForm1::N7Click() {
+    if (about_box_ != nullptr) about_box_->ShowModal();
+}
 
-void TForm1::N10Click() { N10.SetChecked(!N10.Checked()); }
+void TForm1::N10Click() {
+    TMenuItem& auto_adjust = *MainMenu1.Find(ids::kAutoAdjust);
+    auto_adjust.SetChecked(!auto_adjust.Checked());
+}
 
 void TForm1::N11Click() { Application.Terminate(); }
 

@@ -2,10 +2,18 @@
 // The main window: header, toolbar with the plate entry, results area, status
 // bar and menus. Each command has one handler; the work lives in the plate
 // search and the results transcript.
+//
+// The names of the controls and handlers (Panel1, qglist, telEdit, N7,
+// ToolButton9Click …) are the program's documented names, kept as they are;
+// the comment beside each says what it is.
 
 #include <memory>
 
+#include "forms/bars.h"
+#include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/drawn.h"
+#include "forms/edits.h"
 #include "forms/form.h"
 #include "lookup/plate_search.h"
 #include "ui/results_transcript.h"
@@ -13,37 +21,26 @@
 class TForm1 : public forms::TForm, private varnel::SearchSink {
 public:
     TForm1();
-    ~TForm1() override;
 
-    // Header
-    forms::TPanel Panel1;
-    forms::TImage Image1;
-    forms::TLabel Label1;
-    forms::TLabel Label2;
-    forms::TListBox qglist;
-    // Toolbar
-    forms::TCoolBar CoolBar1;
-    forms::TToolBar ToolBar1;
-    forms::TEdit telEdit;
-    // Results and status
-    forms::TMemo Memo1;
-    forms::TStatusBar StatusBar1;
-    // Menus
-    forms::TMainMenu MainMenu1;
-    forms::TMenuItem& N1;   // 文件
-    forms::TMenuItem& N6;   // 另存为
-    forms::TMenuItem& N11;  // 退出
-    forms::TMenuItem& N2;   // 选项
-    forms::TMenuItem& N10;  // 自动调整精度
-    forms::TMenuItem& net1; // Tarvik
-    forms::TMenuItem& N3;   // 帮助
-    forms::TMenuItem& N15;  // 帮助主题, hidden
-    forms::TMenuItem& N7;   // 关于
+    forms::TPanel Panel1;          // header
+    forms::TImage Image1;          // header icon
+    forms::TLabel Label1;          // program name
+    forms::TLabel Label2;          // tagline
+    forms::TListBox qglist;        // the plate listing, never shown
+    forms::TCoolBar CoolBar1;      // holds the toolbar
+    forms::TToolBar ToolBar1;      // toolbar
+    forms::TEdit telEdit;          // plate entry
+    forms::TMemo Memo1;            // results area
+    forms::TStatusBar StatusBar1;  // hints and precision
+    forms::TMainMenu MainMenu1;    // menus; entries are found by their ids (ui/control_ids.h)
 
-    forms::TSaveDialog SaveFile;
+    forms::TSaveDialog SaveFile;   // save the results
     varnel::ResultsTranscript Transcript{Memo1};
     // The working copy of the plate table, from FormCreate until FormClose.
     std::unique_ptr<varnel::PlateTable> PlateTable;
+
+    // The about box that N7Click opens; the program makes it after this window.
+    void SetAboutBox(forms::TForm* box) { about_box_ = box; }
 
     // Events
     void FormCreate();
@@ -53,7 +50,7 @@ public:
     void ToolButton9Click();  // Clear
     void ToolButton4Click();  // Save
     void ToolButton2Click();  // plate-information site
-    void net1Click();         // plate-information site
+    void net1Click();         // plate-information site, from the Options menu
     void N7Click();           // About
     void N10Click();          // auto-adjust precision
     void N11Click();          // Exit
@@ -71,6 +68,8 @@ private:
     void SetBusy(bool busy) override;
 
     void BuildToolBar();
+    void BuildMenus();
+    forms::TForm* about_box_ = nullptr;
     forms::UniqueIcon icon_large_, icon_small_, icon_header_;
     forms::UniqueBitmap toolbar_strip_;
     std::unique_ptr<forms::TImageList> ImageList1;

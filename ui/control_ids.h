@@ -5,7 +5,6 @@
 namespace varnel::ids {
 
 // Controls
-constexpr int kHeader = 100;
 constexpr int kPlateList = 101;  // qglist
 constexpr int kCoolBar = 102;
 constexpr int kToolBar = 103;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/controls.h"
+#include "forms/edits.h"
 
 namespace varnel {
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace e2e {
 
 // ---- Text and files ------------------------------------------------------------
@@ -27,8 +29,8 @@ std::wstring PathFromEnvironment(const wchar_t* name);
 // An empty folder of its own for the running test, under the work folder.
 std::wstring FreshFolder();
 
-std::optional<std::string> ReadBytes(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, std::string_view bytes);
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // An INI file's sections and their keys and values, blanks around "=" and
 // blank lines ignored: what stays when the platform rewrites such a file.
@@ -43,7 +45,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 10000)
 
 // ---- Windows of another process ------------------------------------------------
 
-std::wstring ClassOf(HWND window);
+using testsupport::ClassOf;
 std::wstring CaptionOf(HWND window);  // the text the system keeps for a top-level window
 std::wstring TextOf(HWND window);     // WM_GETTEXT, answered by the window itself
 
@@ -55,8 +57,7 @@ struct Dialog {
     std::vector<int> buttons;  // the standard buttons shown: IDOK, IDCANCEL, IDYES, IDNO, ...
 };
 
-// Presses a button of a dialog as a click does.
-void ClickButton(HWND dialog, int id);
+using testsupport::ClickButton;
 
 // ---- Synthesised input ---------------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/about.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "forms/application.h"
 #include "harness.h"
 #include "ui/Unit1.h"
@@ -28,8 +28,7 @@ struct WhileOpen {
 
 class AboutBoxTest : public testing::Test {
 protected:
-    AboutBoxTest() { AboutBox = &about; }
-    ~AboutBoxTest() override { AboutBox = nullptr; }
+    AboutBoxTest() { window->SetAboutBox(&about); }
 
     // Runs `open` (which opens the box modally) while a helper waits until the
     // box shows with the focus inside, records what it sees and runs `act`.
@@ -76,7 +75,7 @@ TEST_F(AboutBoxTest, ClosesWithOkByEnterOrItsButtonAndWithCancelByTheCloseBox) {
     };
     const Case cases[] = {
         {"Enter", [](HWND, WhileOpen& seen) { PostKey(seen.focus, VK_RETURN); }, forms::mrOk},
-        {"click on 关闭", [](HWND box, WhileOpen&) { Click(box, IDOK); }, forms::mrOk},
+        {"click on 关闭", [](HWND box, WhileOpen&) { ClickButton(box, IDOK); }, forms::mrOk},
         {"close box", [](HWND box, WhileOpen&) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, forms::mrCancel},
         {"close message", [](HWND box, WhileOpen&) { PostMessageW(box, WM_CLOSE, 0, 0); }, forms::mrCancel},
         {"Escape, which does nothing, then Enter",
@@ -112,7 +111,7 @@ TEST_F(AboutBoxTest, OpensCentredFirstAndThenWhereItWasClosed) {
     const WhileOpen first = Open([&] { window.PressButton(ids::kAbout); },
                                  [](HWND box, WhileOpen&) {
                                      SetWindowPos(box, nullptr, 37, 41, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                                     Click(box, IDOK);
+                                     ClickButton(box, IDOK);
                                  });
     ASSERT_TRUE(first.opened) << "the About button opened nothing";
     const int width = first.rect.right - first.rect.left, height = first.rect.bottom - first.rect.top;
@@ -120,7 +119,7 @@ TEST_F(AboutBoxTest, OpensCentredFirstAndThenWhereItWasClosed) {
     EXPECT_EQ(first.rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 
     const WhileOpen second = Open([&] { window.ChooseMenu(ids::kAboutMenu); },
-                                  [](HWND box, WhileOpen&) { Click(box, IDOK); });
+                                  [](HWND box, WhileOpen&) { ClickButton(box, IDOK); });
     ASSERT_TRUE(second.opened) << "the Help menu's entry opened nothing";
     EXPECT_EQ(second.rect.left, 37);
     EXPECT_EQ(second.rect.top, 41);
@@ -142,7 +141,7 @@ TEST_F(AboutBoxTest, ShowsItsTitleDisclaimerAndCloseButtonWithoutAWindowIcon) {
     // The disclaimer wraps into three lines at its label's width.
     forms::WindowDC screen(nullptr);
     forms::Selected font(screen.get(), about.Label5.Font().Handle());
-    const std::wstring text = forms::Widen(disclaimer);
+    const std::wstring text = gbk::Widen(disclaimer);
     RECT rect{0, 0, forms::Scale(about.Label5.Width()), 0};
     const int height = DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &rect,
                                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);

@@ -52,7 +52,7 @@ TEST(FailureReportTest, AddsAFullStopOnlyWhereTheLastByteLiesAboveIt) {
 TEST(FailureReportTest, ReportsAFailureEscapingAWindowsHandlerAndGoesOn) {
     MainWindow window;
     int clicks = 0;
-    forms::TButton button(&*window, 900, "x", 300, 10, 40, 20, false);
+    forms::TButton button(&*window, {900, "x", {300, 10, 40, 20}, false});
     button.OnClick = [&] {
         ++clicks;
         throw forms::EWriteError("Stream write error");
@@ -88,7 +88,7 @@ TEST(FailureReportTest, AFailureInPaintingIsReportedOnceAndThePaintingEnds) {
     MainWindow window;
     for (const bool every_time : {false, true}) {
         SCOPED_TRACE(every_time ? "fails every time" : "fails once");
-        forms::TPanel panel(&*window, 300, 10, 60, 30, forms::TPanel::Bevel::None);
+        forms::TPanel panel(&*window, {300, 10, 60, 30}, forms::TPanel::Bevel::None);
         FailingPicture picture(&panel, every_time);
         {
             BoxAnswer answer(window.Handle(), IDOK);

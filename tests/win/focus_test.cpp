@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
 

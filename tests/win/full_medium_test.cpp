@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/application.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
 
@@ -67,11 +67,11 @@ TEST(FullMedium, AFailedWriteKeepsTheTargetAndLeavesNothingBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string target = root + "结果.txt";
-        DeleteFileW(forms::Widen(target).c_str());
+        DeleteFileW(gbk::Widen(target).c_str());
         if (c.old_content != nullptr) WriteBytes(target, c.old_content);
         const std::vector<std::string> before = FilesIn(drive);
         ULARGE_INTEGER free_bytes{};
-        ASSERT_TRUE(GetDiskFreeSpaceExW(forms::Widen(root).c_str(), &free_bytes, nullptr, nullptr));
+        ASSERT_TRUE(GetDiskFreeSpaceExW(gbk::Widen(root).c_str(), &free_bytes, nullptr, nullptr));
         ASSERT_GT(text.size(), free_bytes.QuadPart) << "the medium has room for the transcript";
 
         BoxAnswer answer(window.Handle(), IDOK);

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/application.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "tests/timeouts.h"
 #include "ui/Unit1.h"
 
@@ -19,11 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
+using testsupport::ClassOf;
 
 bool IsDialogBox(HWND window) { return ClassOf(window) == L"#32770"; }
 
@@ -75,7 +71,7 @@ void Rescue(HWND window) {
     if (IsDialogBox(window)) {
         for (int id : {IDCANCEL, IDNO, IDOK}) {
             if (GetDlgItem(window, id) != nullptr) {
-                Click(window, id);
+                ClickButton(window, id);
                 return;
             }
         }
@@ -144,7 +140,7 @@ std::wstring WindowTextOf(HWND window) {
     return text;
 }
 
-std::string GbkTextOf(HWND window) { return forms::Narrow(WindowTextOf(window)); }
+std::string GbkTextOf(HWND window) { return gbk::Narrow(WindowTextOf(window)); }
 
 void Type(HWND edit, std::wstring_view text) {
     for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
@@ -217,8 +213,6 @@ HWND FocusInThreadOf(HWND window) {
     return info.hwndFocus;
 }
 
-void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
 void PostKey(HWND target, UINT virtual_key) {
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC)) << 16;
     PostMessageW(target, WM_KEYDOWN, virtual_key, 1 | scan);
@@ -256,7 +250,7 @@ bool Helper::Finish() {
 }
 
 BoxAnswer::BoxAnswer(HWND owner, int id)
-    : BoxAnswer(owner, [id](HWND box) { Click(box, id); }) {}
+    : BoxAnswer(owner, [id](HWND box) { ClickButton(box, id); }) {}
 
 BoxAnswer::BoxAnswer(HWND owner, std::function<void(HWND)> answer)
     : helper_(
@@ -301,15 +295,15 @@ SaveAnswer::SaveAnswer(HWND owner, std::string gbk_path)
               std::wstring offered(MAX_PATH * 4, L'\0');
               SendMessageW(dialog, CDM_GETFILEPATH, offered.size(), reinterpret_cast<LPARAM>(offered.data()));
               offered.resize(wcslen(offered.c_str()));
-              seen_.offered_path = forms::Narrow(offered);
+              seen_.offered_path = gbk::Narrow(offered);
               seen_.filter = GbkTextOf(GetDlgItem(dialog, kFilterBox));
               HWND read_only = GetDlgItem(dialog, kReadOnlyBox);
               seen_.read_only_box = read_only != nullptr && IsWindowVisible(read_only);
               if (path.empty()) {
-                  Click(dialog, IDCANCEL);
+                  ClickButton(dialog, IDCANCEL);
               } else {
-                  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(forms::Widen(path).c_str()));
-                  Click(dialog, IDOK);
+                  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(gbk::Widen(path).c_str()));
+                  ClickButton(dialog, IDOK);
               }
           }) {}
 
@@ -322,25 +316,25 @@ ScratchFolder::ScratchFolder(std::string_view gbk_name) {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
     static int made = 0;
-    std::wstring base = std::wstring(temp) + forms::Widen(gbk_name) + L"-" + std::to_wstring(GetCurrentProcessId()) +
+    std::wstring base = std::wstring(temp) + gbk::Widen(gbk_name) + L"-" + std::to_wstring(GetCurrentProcessId()) +
                         L"-" + std::to_wstring(++made);
     CreateDirectoryW(base.c_str(), nullptr);
-    path_ = forms::Narrow(base);
+    path_ = gbk::Narrow(base);
 }
 
 ScratchFolder::~ScratchFolder() {
-    for (const std::string& name : FilesIn(path_)) DeleteFileW(forms::Widen(*this / name).c_str());
-    RemoveDirectoryW(forms::Widen(path_).c_str());
+    for (const std::string& name : FilesIn(path_)) DeleteFileW(gbk::Widen(*this / name).c_str());
+    RemoveDirectoryW(gbk::Widen(path_).c_str());
 }
 
 std::vector<std::string> FilesIn(const std::string& gbk_folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((forms::Widen(gbk_folder) + L"\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW((gbk::Widen(gbk_folder) + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(forms::Narrow(name));
+        if (name != L"." && name != L"..") names.push_back(gbk::Narrow(name));
     } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(names.begin(), names.end());
@@ -348,31 +342,21 @@ std::vector<std::string> FilesIn(const std::string& gbk_folder) {
 }
 
 bool FileExists(const std::string& gbk_path) {
-    return GetFileAttributesW(forms::Widen(gbk_path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(gbk::Widen(gbk_path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ReadBytes(const std::string& gbk_path, bool* exists) {
-    std::string bytes;
-    HANDLE file = CreateFileW(forms::Widen(gbk_path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (exists != nullptr) *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    CloseHandle(file);
-    return bytes;
+    const std::optional<std::string> bytes = testsupport::ReadBytes(gbk::Widen(gbk_path));
+    if (exists != nullptr) *exists = bytes.has_value();
+    return bytes.value_or(std::string());
 }
 
 void WriteBytes(const std::string& gbk_path, std::string_view bytes) {
-    HANDLE file = CreateFileW(forms::Widen(gbk_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    testsupport::WriteBytes(gbk::Widen(gbk_path), bytes);
 }
 
+// Written apart from forms::SystemErrorText on purpose: the failure reports are
+// checked against the rule a user sees, not against the program's own code.
 std::string SystemText(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length =
@@ -382,7 +366,7 @@ std::string SystemText(DWORD error) {
     LocalFree(buffer);
     const std::wstring ends = L" \t\r\n.\x3002";
     while (!text.empty() && ends.find(text.back()) != std::wstring::npos) text.pop_back();
-    return forms::Narrow(text);
+    return gbk::Narrow(text);
 }
 
 }  // namespace wintest

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 class TForm1;
 
 namespace wintest {
@@ -86,8 +88,7 @@ HWND FindOwnedDialog(HWND owner);
 // The window that has the keyboard focus in the thread of `window`.
 HWND FocusInThreadOf(HWND window);
 
-// Presses a button of a dialog as a click does.
-void Click(HWND dialog, int id);
+using testsupport::ClickButton;
 // Posts a key press (down and up) to `target`, as the keyboard does.
 void PostKey(HWND target, UINT virtual_key);
 

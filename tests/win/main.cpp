@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // program puts on the screen, for the tests of windows of another process.
 class HeldForm : public forms::TForm {
 public:
-    HeldForm() : TForm(HeldDesign()), Button(this, 100, "x", 20, 20, 120, 60, true) {}
+    HeldForm() : TForm(HeldDesign()), Button(this, {100, "x", {20, 20, 120, 60}, true}) {}
     forms::TButton Button;
 
 private:

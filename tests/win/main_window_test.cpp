@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/user_ini.h"
-#include "forms/gbk.h"
+#include "ui/user_ini.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "lookup/plate_table.h"
 #include "ui/Unit1.h"
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, TypingIntoThePlateEntryStopsAt12GbkBytes) {
         Prepare(c.before, c.select_all);
         Type(Entry(), c.typed);
         EXPECT_EQ(window->telEdit.Text(), c.after);
-        EXPECT_TRUE(WindowTextOf(Entry()) == forms::Widen(c.after)) << "the entry shows other characters";
+        EXPECT_TRUE(WindowTextOf(Entry()) == gbk::Widen(c.after)) << "the entry shows other characters";
     }
 }
 
@@ -111,13 +111,13 @@ TEST_F(MainWindowTest, APasteIntoThePlateEntryIsCutAtACharacterBoundary) {
 // The menu is used as with the keyboard: Alt+O opens Options with its top entry,
 // 自动调整精度, highlighted, and Enter, pressed once the menu is open, chooses it.
 TEST_F(MainWindowTest, TheOptionStartsCheckedAndChoosingItByKeyboardTogglesIt) {
-    EXPECT_TRUE(window->N10.Checked());
+    EXPECT_TRUE(window->MainMenu1.Find(ids::kAutoAdjust)->Checked());
     EXPECT_TRUE(AutoAdjustChecked());
     for (const bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "chosen twice" : "chosen once");
         Helper enter(OpenMenuOfThisProcess, [this](HWND) { PostKey(window.Handle(), VK_RETURN); });
         PostAltKey(GetFocus(), 'O');
-        EXPECT_TRUE(PumpUntil([&] { return window->N10.Checked() == checked; }));
+        EXPECT_TRUE(PumpUntil([&] { return window->MainMenu1.Find(ids::kAutoAdjust)->Checked() == checked; }));
         EXPECT_TRUE(enter.Finish()) << "the Options menu did not open";
         EXPECT_EQ(AutoAdjustChecked(), checked) << "the menu shows another state";
     }
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, RunWritesTheTranscriptAndThePrecisionPanel) {
         window->Memo1.SetFocus();
         Type(window->Memo1.Handle(), c.typed_before);
         window->StatusBar1.SetPanelText(1, kUntouched);
-        if (window->N10.Checked() != c.auto_adjust) window.ChooseMenu(ids::kAutoAdjust);
+        if (window->MainMenu1.Find(ids::kAutoAdjust)->Checked() != c.auto_adjust) window.ChooseMenu(ids::kAutoAdjust);
         window->telEdit.SetText(c.entry);
 
         BoxAnswer no_box(window.Handle(), IDOK);
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, TheMenusShowTheirEntriesAsWritten) {
     const auto caption = [](HMENU menu, int position) {
         wchar_t text[128] = {};
         GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
-        return forms::Narrow(text);
+        return gbk::Narrow(text);
     };
     HMENU bar = GetMenu(window.Handle());
     ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(expected.size()));
@@ -298,7 +298,7 @@ TEST(UserIniPathTest, IsBesideTheExecutable) {
         {L"C:prog.exe", L"C:user.ini"},
         {L"D:\\车牌\\Varnel\\Varnel.exe", L"D:\\车牌\\Varnel\\user.ini"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UserIniPath(c.executable), c.ini) << forms::Narrow(c.executable);
+    for (const Case& c : cases) EXPECT_EQ(UserIniPath(c.executable), c.ini) << gbk::Narrow(c.executable);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "forms/application.h"
 #include "forms/files.h"
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
 #include "ui/control_ids.h"
@@ -117,7 +117,7 @@ TEST_F(SaveTest, WritesTheTranscriptsBytesUnchanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / "saved.txt";
-        DeleteFileW(forms::Widen(path).c_str());
+        DeleteFileW(gbk::Widen(path).c_str());
         if (c.old_content != nullptr) WriteBytes(path, c.old_content);
         window->Memo1.SetText(c.text);
         const int end = GetWindowTextLengthW(window->Memo1.Handle());
@@ -150,7 +150,7 @@ TEST_F(SaveTest, ReportsFilesThatCannotBeCreatedAndKeepsEverything) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window->Memo1.SetText(text);
-        const std::wstring path = forms::Widen(c.path);
+        const std::wstring path = gbk::Widen(c.path);
         HANDLE held = INVALID_HANDLE_VALUE;
         if (c.existing != Existing::None) WriteBytes(c.path, "old bytes");
         if (c.existing == Existing::HeldOpen) {
@@ -187,10 +187,10 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
     const std::string text = Lines({"", kHeading, "上海市区"});
     const std::string short_folder = folder / "短";
     const std::string long_folder =
-        folder.Path() + "\\" + std::string(250 - forms::Widen(folder.Path()).size() - 1, 'd');
-    ASSERT_EQ(forms::Widen(long_folder).size(), 250u);
+        folder.Path() + "\\" + std::string(250 - gbk::Widen(folder.Path()).size() - 1, 'd');
+    ASSERT_EQ(gbk::Widen(long_folder).size(), 250u);
     for (const std::string& made : {short_folder, long_folder}) {
-        ASSERT_TRUE(CreateDirectoryW(forms::Widen(made).c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(gbk::Widen(made).c_str(), nullptr));
     }
     struct Case {
         const char* name;
@@ -205,7 +205,7 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.folder + "\\r.txt";
-        const std::wstring wide_path = forms::Widen(path);
+        const std::wstring wide_path = gbk::Widen(path);
         if (c.attributes != 0) {
             WriteBytes(path, "old bytes");
             ASSERT_TRUE(SetFileAttributesW(wide_path.c_str(), c.attributes));
@@ -221,7 +221,7 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
         SetFileAttributesW(wide_path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(wide_path.c_str());
     }
-    for (const std::string& made : {short_folder, long_folder}) RemoveDirectoryW(forms::Widen(made).c_str());
+    for (const std::string& made : {short_folder, long_folder}) RemoveDirectoryW(gbk::Widen(made).c_str());
 }
 
 // Another program opens the file while the new content is being written beside
@@ -229,7 +229,7 @@ TEST_F(SaveTest, ReplacesAFileKeepingItsAttributesAlsoInALongFolder) {
 // file cannot be replaced, which is reported as such, and it keeps its content.
 TEST_F(SaveTest, ReportsAFileThatAnotherHandleOpensWhileTheSaveWrites) {
     const std::string path = folder / "viewed.txt";
-    const std::wstring wide_path = forms::Widen(path);
+    const std::wstring wide_path = gbk::Widen(path);
     // The other handle must come while the save writes; on a busy machine a save
     // may finish first, so it is tried again with more to write.
     for (std::size_t megabytes = 32; megabytes <= 128; megabytes *= 2) {
@@ -265,7 +265,7 @@ TEST_F(SaveTest, TheSaveCommandReportsAFailureAndRemembersThePath) {
     const std::string text = window->Transcript.Text();
     const std::string path = folder / "held.txt";
     WriteBytes(path, "old bytes");
-    HANDLE held = CreateFileW(forms::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE held = CreateFileW(gbk::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 

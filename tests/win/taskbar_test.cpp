@@ -45,9 +45,8 @@ const std::vector<std::string> kTitleOnly{"Orvane - Varnel"};
 
 class TaskBarTest : public testing::Test {
 protected:
-    TaskBarTest() { AboutBox = &about; }
+    TaskBarTest() { window->SetAboutBox(&about); }
     ~TaskBarTest() override {
-        AboutBox = nullptr;
         forms::Application.Restore();
     }
 
@@ -65,7 +64,7 @@ TEST_F(TaskBarTest, TheEntryReadsTheTitleWhileTheMainWindowOrTheAboutBoxIsOpen) 
     Helper helper([&] { return IsWindowVisible(about.Handle()) ? about.Handle() : nullptr; },
                   [&](HWND box) {
                       while_open = TaskBarTexts();
-                      Click(box, IDOK);
+                      ClickButton(box, IDOK);
                   });
     window.ChooseMenu(varnel::ids::kAboutMenu);
     ASSERT_TRUE(helper.Finish()) << "the about box did not come up";
@@ -118,7 +117,7 @@ TEST_F(TaskBarTest, AModalBoxStaysInFrontWhenRestoredOrSwitchedTo) {
                           seen.main_visible = IsWindowVisible(main);
                           seen.box_active = GetForegroundWindow() == box;
                           seen.main_enabled = IsWindowEnabled(main);
-                          Click(box, IDOK);
+                          ClickButton(box, IDOK);
                       });
         about.ShowModal();
         ASSERT_TRUE(helper.Finish()) << "the about box did not come up";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/gbk.h"
+#include "gbk/gbk.h"
 #include "harness.h"
 #include "ui/Unit1.h"
 #include "ui/control_ids.h"
@@ -24,7 +24,7 @@ protected:
     // The area's text as the user sees it, and as the transcript holds it.
     void ExpectText(const std::string& expected) const {
         EXPECT_EQ(window->Transcript.Text(), expected);
-        EXPECT_TRUE(WindowTextOf(Memo()) == forms::Widen(expected)) << "the area shows other characters";
+        EXPECT_TRUE(WindowTextOf(Memo()) == gbk::Widen(expected)) << "the area shows other characters";
     }
 
     MainWindow window;
@@ -62,7 +62,7 @@ TEST_F(TranscriptTest, AppendsByTheRuleForTheLastLine) {
         for (const std::string& line : c.lines) window->Transcript.AppendLine(line);
 
         ExpectText(c.expected);
-        const auto end = static_cast<DWORD>(forms::Widen(c.expected).size());
+        const auto end = static_cast<DWORD>(gbk::Widen(c.expected).size());
         const Selection selection = SelectionOf(Memo());
         EXPECT_EQ(selection.start, end) << "caret after the added text";
         EXPECT_EQ(selection.end, end) << "no selection";
@@ -80,8 +80,8 @@ TEST_F(TranscriptTest, KeepsTextBeyondTheEditsDefaultLimitAndShowsItsEnd) {
     }
     const std::wstring shown = WindowTextOf(Memo());
     EXPECT_GT(shown.size(), 65536u);
-    EXPECT_TRUE(shown == forms::Widen(expected)) << "the area holds " << shown.size() << " characters of "
-                                                 << forms::Widen(expected).size();
+    EXPECT_TRUE(shown == gbk::Widen(expected)) << "the area holds " << shown.size() << " characters of "
+                                                 << gbk::Widen(expected).size();
     EXPECT_TRUE(window->Transcript.Text() == expected);
 
     const Selection selection = SelectionOf(Memo());

@@ -1,9 +1,8 @@
 #include "user_ini.h"
 
-#include <windows.h>
-
 #include "forms/dialogs.h"
-#include "forms/gbk.h"
+#include "forms/files.h"
+#include "gbk/gbk.h"
 
 std::wstring UserIniPath(std::wstring_view executable) {
     const std::size_t cut = executable.find_last_of(L"\\:");
@@ -12,13 +11,6 @@ std::wstring UserIniPath(std::wstring_view executable) {
 }
 
 void WriteUserIni(std::string_view section, std::string_view key, std::string_view value) {
-    std::wstring executable(MAX_PATH, L'\0');
-    DWORD length;
-    while ((length = GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()))) ==
-           executable.size()) {
-        executable.resize(executable.size() * 2);
-    }
-    executable.resize(length);
-    forms::TIniFile ini(forms::Narrow(UserIniPath(executable)));
+    forms::TIniFile ini(gbk::Narrow(UserIniPath(forms::ExecutablePath())));
     ini.WriteString(section, key, value);
 }

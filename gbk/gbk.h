@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace forms {
+namespace gbk {
 
 // False when `gbk` holds a byte sequence that is no GBK character; `wide` then
 // holds the platform's replacement for it.
@@ -16,4 +16,4 @@ bool WideToGbk(std::wstring_view wide, std::string& gbk);
 std::wstring Widen(std::string_view gbk);
 std::string Narrow(std::wstring_view wide);
 
-}  // namespace forms
+}  // namespace gbk

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace forms {
+namespace gbk {
 namespace {
 constexpr UINT kGbk = 936;
 }
@@ -43,4 +43,4 @@ std::string Narrow(std::wstring_view wide) {
     return gbk;
 }
 
-}  // namespace forms
+}  // namespace gbk
