@@ -228,13 +228,14 @@ void TWinControl::Bind(HWND window, TWinControl* control) { BoundWindows()[windo
 void TWinControl::Unbind(HWND window) { BoundWindows().erase(window); }
 
 void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
-                                const std::wstring& text) {
+                                const std::wstring& text, Seen seen) {
     const RECT rect = ScaledRect();
     handle_ = CreateWindowExW(ex_style, window_class, text.c_str(), style | WS_CHILD, rect.left, rect.top,
                               rect.right - rect.left, rect.bottom - rect.top, Parent()->Handle(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                               nullptr);
     if (handle_ == nullptr) throw std::runtime_error("Cannot create a window");
+    if (seen == Seen::No) return;
     Bind(handle_, this);
     SetWindowSubclass(handle_, SharedSubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
@@ -538,9 +539,16 @@ TMemo::TMemo(TWinControl* parent, int id) : TWinControl(parent) {
 std::string TMemo::Text() const { return Narrow(WindowText(Handle())); }
 void TMemo::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), Widen(gbk_text).c_str()); }
 
+// Only the last two lines are looked at: the text may be megabytes. An empty
+// last line follows either a line break or a wrap, and only a break leaves
+// characters between the end of the line before and the start of the last.
 bool TMemo::LastLineEmpty() const {
-    const std::wstring text = WindowText(Handle());
-    return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
+    const auto length = static_cast<LRESULT>(GetWindowTextLengthW(Handle()));
+    if (length == 0) return true;
+    const LRESULT last = SendMessageW(Handle(), EM_GETLINECOUNT, 0, 0) - 1;
+    if (last == 0 || SendMessageW(Handle(), EM_LINEINDEX, last, 0) != length) return false;
+    const LRESULT before = SendMessageW(Handle(), EM_LINEINDEX, last - 1, 0);
+    return length - (before + SendMessageW(Handle(), EM_LINELENGTH, before, 0)) >= 2;
 }
 
 void TMemo::AppendText(std::string_view gbk_text) {
@@ -597,11 +605,17 @@ LRESULT TMemo::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
 // ---- TListBox ------------------------------------------------------------------
 
 TListBox::TListBox(TWinControl* parent, int id) : TWinControl(parent) {
-    CreateControl(WC_LISTBOXW, LBS_NOINTEGRALHEIGHT, 0, id);  // never shown
+    CreateControl(WC_LISTBOXW, LBS_NOINTEGRALHEIGHT, 0, id, {}, Seen::No);
 }
 
-void TListBox::Add(std::string_view gbk_item) {
-    SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(gbk_item).c_str()));
+void TListBox::SetItems(const std::vector<std::string_view>& gbk_items) {
+    std::vector<std::wstring> items;
+    items.reserve(gbk_items.size());
+    std::size_t characters = 0;
+    for (std::string_view item : gbk_items) characters += items.emplace_back(Widen(item)).size() + 1;
+    SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+    SendMessageW(Handle(), LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+    for (const std::wstring& item : items) SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
 std::size_t TListBox::Count() const { return static_cast<std::size_t>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }

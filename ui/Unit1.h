@@ -4,6 +4,8 @@
 // search and the results transcript.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/dialogs.h"
 #include "forms/form.h"
@@ -65,8 +67,9 @@ protected:
     void CloseEvent() override { FormClose(); }
 
 private:
-    // The search's effects on the window.
-    void AppendLine(std::string_view line) override { Transcript.AppendLine(line); }
+    // The search's effects on the window. Its lines are gathered and reach the
+    // results area together when it ends: one change of the area, not one a line.
+    void AppendLine(std::string_view line) override { search_lines_.emplace_back(line); }
     void ShowPrecision(std::string_view text) override;
     void SetBusy(bool busy) override;
 
@@ -74,6 +77,7 @@ private:
     forms::UniqueIcon icon_large_, icon_small_, icon_header_;
     forms::UniqueBitmap toolbar_strip_;
     std::unique_ptr<forms::TImageList> ImageList1;
+    std::vector<std::string> search_lines_;
 };
 
 extern TForm1* Form1;
