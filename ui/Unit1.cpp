@@ -126,13 +126,15 @@ void TForm1::FormClose() { PlateTable.reset(); }
 
 void TForm1::ShowPrecision(std::string_view text) { StatusBar1.SetPanelText(1, text); }
 
-void TForm1::SetBusy(bool busy) { ToolBar1.SetButtonEnabled(ids::kRun, !busy); }
+void TForm1::SetBusy(bool busy) {
+    if (!busy) Transcript.AppendLines(search_lines_);
+    search_lines_.clear();
+    ToolBar1.SetButtonEnabled(ids::kRun, !busy);
+}
 
 void TForm1::ToolButton1Click() {
     if (PlateTable == nullptr) return;  // the window is closing
-    search_lines_.clear();
     const auto outcome = varnel::SearchPlate(*PlateTable, telEdit.Text(), N10.Checked(), *this);
-    Transcript.AppendLines(search_lines_);
     if (outcome == varnel::SearchOutcome::Rejected) {
         Application.MessageBox(kRejected, "输入错误", MB_OK | MB_ICONSTOP);
         telEdit.SetFocus();

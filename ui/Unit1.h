@@ -68,7 +68,8 @@ protected:
 
 private:
     // The search's effects on the window. Its lines are gathered and reach the
-    // results area together when it ends: one change of the area, not one a line.
+    // results area together as it ends, before Run is enabled again: one change
+    // of the area, not one a line.
     void AppendLine(std::string_view line) override { search_lines_.emplace_back(line); }
     void ShowPrecision(std::string_view text) override;
     void SetBusy(bool busy) override;
