@@ -19,8 +19,12 @@ namespace {
 
 // `count` lines of a search's kind, each ended by CR LF.
 std::wstring ResultLines(long count) {
-    const std::wstring lines[] = {L"", L"您所查的号码是：沪A0001", L"上海市区", L"上海市营运客车专用牌照",
-                                  L"上海市私营/个体营运车专用牌照", L"上海市汽车租赁公司车专用牌照"};
+    const std::wstring lines[] = {L"",
+                                  L"您所查的号码是：沪A0001",
+                                  L"上海市区",
+                                  L"上海市营运客车专用牌照",
+                                  L"上海市私营/个体营运车专用牌照",
+                                  L"上海市汽车租赁公司车专用牌照"};
     std::wstring text;
     for (long i = 0; i < count; ++i) text.append(lines[i % std::size(lines)]).append(L"\r\n");
     return text;

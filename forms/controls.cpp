@@ -615,7 +615,9 @@ void TListBox::SetItems(const std::vector<std::string_view>& gbk_items) {
     for (std::string_view item : gbk_items) characters += items.emplace_back(Widen(item)).size() + 1;
     SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
     SendMessageW(Handle(), LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
-    for (const std::wstring& item : items) SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    for (const std::wstring& item : items) {
+        SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
 }
 
 std::size_t TListBox::Count() const { return static_cast<std::size_t>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
