@@ -51,7 +51,8 @@ bench: setup
 	bash scripts/bench-cli.sh
 	@for arch in $(win_archs); do \
 	  VARNEL_WINARCH=$$arch scripts/with-display bash scripts/bench-startup.sh || exit 1; \
+	  VARNEL_WINARCH=$$arch scripts/with-display bash scripts/bench-search.sh || exit 1; \
 	done
 
 clean:
-	rm -rf $(addprefix build/,$(PRESETS))
+	rm -rf $(addprefix build/,$(PRESETS) bench-ref)

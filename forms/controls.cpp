@@ -43,11 +43,19 @@ void TButton::CommandFromParent(WORD, WORD code) {
 // ---- TListBox ------------------------------------------------------------------
 
 TListBox::TListBox(TWinControl* parent, int id) : TWinControl(parent) {
-    CreateControl(WC_LISTBOXW, LBS_NOINTEGRALHEIGHT, 0, id);  // never shown
+    CreateControl(WC_LISTBOXW, LBS_NOINTEGRALHEIGHT, 0, id, {}, Seen::No);
 }
 
-void TListBox::Add(std::string_view gbk_item) {
-    SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk::Widen(gbk_item).c_str()));
+void TListBox::SetItems(const std::vector<std::string_view>& gbk_items) {
+    std::vector<std::wstring> items;
+    items.reserve(gbk_items.size());
+    std::size_t characters = 0;
+    for (std::string_view item : gbk_items) characters += items.emplace_back(gbk::Widen(item)).size() + 1;
+    SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+    SendMessageW(Handle(), LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+    for (const std::wstring& item : items) {
+        SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
 }
 
 std::size_t TListBox::Count() const { return static_cast<std::size_t>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }

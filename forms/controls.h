@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window.h"
 
@@ -43,7 +44,8 @@ protected:
 class TListBox : public TWinControl {
 public:
     TListBox(TWinControl* parent, int id);
-    void Add(std::string_view gbk_item);
+    // Replaces the items, storage for all of them reserved first.
+    void SetItems(const std::vector<std::string_view>& gbk_items);
     std::size_t Count() const;
     std::string Item(std::size_t index) const;
 };

@@ -133,9 +133,16 @@ TMemo::TMemo(TWinControl* parent, int id) : TWinControl(parent) {
 std::string TMemo::Text() const { return gbk::Narrow(WindowText(Handle())); }
 void TMemo::SetText(std::string_view gbk_text) { SetWindowTextW(Handle(), gbk::Widen(gbk_text).c_str()); }
 
+// Only the last two lines are looked at: the text may be megabytes. An empty
+// last line follows either a line break or a wrap, and only a break leaves
+// characters between the end of the line before and the start of the last.
 bool TMemo::LastLineEmpty() const {
-    const std::wstring text = WindowText(Handle());
-    return text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
+    const auto length = static_cast<LRESULT>(GetWindowTextLengthW(Handle()));
+    if (length == 0) return true;
+    const LRESULT last = SendMessageW(Handle(), EM_GETLINECOUNT, 0, 0) - 1;
+    if (last == 0 || SendMessageW(Handle(), EM_LINEINDEX, last, 0) != length) return false;
+    const LRESULT before = SendMessageW(Handle(), EM_LINEINDEX, last - 1, 0);
+    return length - (before + SendMessageW(Handle(), EM_LINELENGTH, before, 0)) >= 2;
 }
 
 void TMemo::AppendText(std::string_view gbk_text) {

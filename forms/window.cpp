@@ -72,13 +72,14 @@ void TWinControl::Bind(HWND window, TWinControl* control) { BoundWindows()[windo
 void TWinControl::Unbind(HWND window) { BoundWindows().erase(window); }
 
 void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
-                                const std::wstring& text) {
+                                const std::wstring& text, Seen seen) {
     const RECT rect = ScaledRect();
     handle_ = CreateWindowExW(ex_style, window_class, text.c_str(), style | WS_CHILD, rect.left, rect.top,
                               rect.right - rect.left, rect.bottom - rect.top, Parent()->Handle(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                               nullptr);
     if (handle_ == nullptr) throw std::runtime_error("Cannot create a window");
+    if (seen == Seen::No) return;
     Bind(handle_, this);
     SetWindowSubclass(handle_, SharedSubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);

@@ -80,9 +80,13 @@ public:
     COLORREF Color = CLR_DEFAULT;  // CLR_DEFAULT: the button-face colour
 
 protected:
-    // Creates a window of a system class, subclassed into ControlProc.
+    // Creates a window of a system class, subclassed into ControlProc. An
+    // unseen one, which nobody sees or types into, keeps the class's own
+    // procedure and no font: messages to it are plain calls, without the
+    // subclass's look-up of its window property each time.
+    enum class Seen { Yes, No };
     void CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
-                       const std::wstring& text = {});
+                       const std::wstring& text = {}, Seen seen = Seen::Yes);
     // Creates a window of the layer's own class, with every message sent to WndProc.
     void CreateOwnWindow(DWORD style, DWORD ex_style, HWND parent, const std::wstring& text = {});
 

@@ -82,7 +82,7 @@ TForm1::TForm1()
     Panel1.Align = forms::TAlign::Top;
     Image1.SetIcon(icon_header_.get());
     Label1.SetFont(std::make_unique<forms::TFont>("宋体", 14, true));
-    for (std::string_view row : varnel::PlateListing()) qglist.Add(row);
+    qglist.SetItems(varnel::PlateListing());
 
     BuildToolBar();
     CoolBar1.Align = forms::TAlign::Top;
@@ -137,10 +137,10 @@ void TForm1::BuildMenus() {
 }
 
 void TForm1::FormCreate() {
-    std::vector<std::string> rows;
-    rows.reserve(qglist.Count());
-    for (std::size_t i = 0; i < qglist.Count(); ++i) rows.push_back(qglist.Item(i));
-    PlateTable = std::make_unique<varnel::PlateTable>(std::move(rows));
+    // The rows of qglist, taken from the listing that filled it rather than read
+    // back from the list item by item.
+    const std::vector<std::string_view>& listing = varnel::PlateListing();
+    PlateTable = std::make_unique<varnel::PlateTable>(std::vector<std::string>(listing.begin(), listing.end()));
     WriteUserIni("softinfo", "ver", "206");
 }
 
@@ -148,7 +148,11 @@ void TForm1::FormClose() { PlateTable.reset(); }
 
 void TForm1::ShowPrecision(std::string_view text) { StatusBar1.SetPanelText(1, text); }
 
-void TForm1::SetBusy(bool busy) { ToolBar1.SetButtonEnabled(ids::kRun, !busy); }
+void TForm1::SetBusy(bool busy) {
+    if (!busy) Transcript.AppendLines(search_lines_);
+    search_lines_.clear();
+    ToolBar1.SetButtonEnabled(ids::kRun, !busy);
+}
 
 void TForm1::ToolButton1Click() {
     if (PlateTable == nullptr) return;  // the window is closing

@@ -8,6 +8,8 @@
 // the comment beside each says what it is.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/bars.h"
 #include "forms/controls.h"
@@ -62,8 +64,10 @@ protected:
     void CloseEvent() override { FormClose(); }
 
 private:
-    // The search's effects on the window.
-    void AppendLine(std::string_view line) override { Transcript.AppendLine(line); }
+    // The search's effects on the window. Its lines are gathered and reach the
+    // results area together as it ends, before Run is enabled again: one change
+    // of the area, not one a line.
+    void AppendLine(std::string_view line) override { search_lines_.emplace_back(line); }
     void ShowPrecision(std::string_view text) override;
     void SetBusy(bool busy) override;
 
@@ -73,6 +77,7 @@ private:
     forms::UniqueIcon icon_large_, icon_small_, icon_header_;
     forms::UniqueBitmap toolbar_strip_;
     std::unique_ptr<forms::TImageList> ImageList1;
+    std::vector<std::string> search_lines_;
 };
 
 extern TForm1* Form1;

@@ -4,13 +4,20 @@
 
 namespace varnel {
 
-void ResultsTranscript::AppendLine(std::string_view gbk_line) {
+void ResultsTranscript::AppendLine(std::string_view gbk_line) { AppendLines({std::string(gbk_line)}); }
+
+void ResultsTranscript::AppendLines(const std::vector<std::string>& gbk_lines) {
+    if (gbk_lines.empty()) return;
     std::string added;
-    added.reserve(gbk_line.size() + 2);
-    if (area_.LastLineEmpty()) {
-        added.append(gbk_line).append("\r\n");
-    } else {
-        added.append("\r\n").append(gbk_line);
+    bool last_line_empty = area_.LastLineEmpty();
+    for (const std::string& line : gbk_lines) {
+        if (last_line_empty) {
+            added.append(line).append("\r\n");
+        } else {
+            added.append("\r\n").append(line);
+        }
+        // What is added always ends the text and holds at least a line break.
+        last_line_empty = added.compare(added.size() - 2, 2, "\r\n") == 0;
     }
     area_.AppendText(added);
 }

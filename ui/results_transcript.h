@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/edits.h"
 
@@ -18,6 +19,9 @@ public:
     // Adds a line at the end. A last line that the user typed and did not end
     // is ended first; the caret goes after the line and the focus stays.
     void AppendLine(std::string_view gbk_line);
+    // Adds the lines in one change of the area, with the text that AppendLine
+    // gives for each in turn.
+    void AppendLines(const std::vector<std::string>& gbk_lines);
     void Clear() { area_.SetText({}); }
     // Writes the text, byte for byte, to the file; throws the file errors of
     // forms::WriteWholeFile.

@@ -1,16 +1,19 @@
 // The main window's own behaviour: the plate entry's byte limit, the option,
-// the plate table it is created with, the Run command with its transcript,
-// status panel and input-error box, and the path of user.ini.
+// the plate table and list it is created with, status panel 0 while a menu is
+// open, the Run command with its transcript, status panel and input-error box,
+// and the path of user.ini.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "ui/user_ini.h"
+#include "forms/application.h"
 #include "gbk/gbk.h"
+#include "ui/user_ini.h"
 #include "harness.h"
 #include "lookup/plate_table.h"
 #include "ui/Unit1.h"
@@ -128,9 +131,37 @@ TEST_F(MainWindowTest, IsCreatedWithThePlateTableInItsListedOrder) {
     ASSERT_NE(window->PlateTable, nullptr);
     ASSERT_EQ(window->PlateTable->Count(), 402u);
     ASSERT_EQ(listing.size(), 402u);
+    ASSERT_EQ(window->qglist.Count(), 402u);
     for (std::size_t i = 0; i < listing.size(); ++i) {
         ASSERT_EQ(window->PlateTable->Row(i), listing[i]) << "row " << i;
+        ASSERT_EQ(window->qglist.Item(i), listing[i]) << "qglist, item " << i;
     }
+}
+
+// Opening a menu by keyboard empties status panel 0. Escape closes the menu
+// and a second one leaves the menu bar, as with the real keyboard.
+TEST_F(MainWindowTest, OpeningAMenuEmptiesStatusPanel0) {
+    forms::Application.SetHint("运行项目");
+    ASSERT_EQ(window->StatusBar1.PanelText(0), "运行项目");
+    const DWORD thread = GetCurrentThreadId();
+    const auto in_menu = [thread] {
+        GUITHREADINFO info{sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+    };
+    std::string panel_while_open = "(not read)";
+    std::atomic<bool> closed{false};
+    Helper escape(OpenMenuOfThisProcess, [&](HWND) {
+        panel_while_open = window->StatusBar1.PanelText(0);
+        PostKey(window.Handle(), VK_ESCAPE);
+        for (int i = 0; i < 500 && OpenMenuOfThisProcess() != nullptr; ++i) Sleep(10);
+        if (in_menu()) PostKey(window.Handle(), VK_ESCAPE);
+        closed = true;
+    });
+    PostAltKey(GetFocus(), 'F');
+    EXPECT_TRUE(PumpUntil([&] { return closed && !in_menu(); }, 10000)) << "the menu did not open, or not close";
+    EXPECT_TRUE(escape.Finish()) << "the File menu did not open";
+    EXPECT_EQ(panel_while_open, "");
+    EXPECT_EQ(window->StatusBar1.PanelText(0), "");
 }
 
 TEST_F(MainWindowTest, RunWritesTheTranscriptAndThePrecisionPanel) {
@@ -202,23 +233,25 @@ TEST_F(MainWindowTest, RunRejectsAShortPlateWithTheInputErrorBox) {
 }
 
 // The results area and the precision panel, written by the search through its
-// sink, note whether Run was enabled at each write.
+// sink, note whether Run was enabled at each write, and how often the area changed.
 struct WritesSeen {
     HWND toolbar;
     int writes = 0;
     int while_run_enabled = 0;
+    int area_changes = 0;
 };
 
 LRESULT CALLBACK NoteWrite(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
     if (message == EM_REPLACESEL || message == SB_SETTEXTW) {
         auto* seen = reinterpret_cast<WritesSeen*>(data);
         ++seen->writes;
+        if (message == EM_REPLACESEL) ++seen->area_changes;
         if (SendMessageW(seen->toolbar, TB_ISBUTTONENABLED, ids::kRun, 0) != 0) ++seen->while_run_enabled;
     }
     return DefSubclassProc(window, message, wparam, lparam);
 }
 
-TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWrites) {
+TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWritesItsLinesInOneChange) {
     WritesSeen seen{window->ToolBar1.Handle()};
     const HWND written[] = {window->Memo1.Handle(), window->StatusBar1.Handle()};
     for (HWND target : written) {
@@ -230,6 +263,7 @@ TEST_F(MainWindowTest, RunIsDisabledWhileTheSearchWrites) {
     EXPECT_EQ(window->Transcript.Text(), SearchOfHuA0001());
     EXPECT_GT(seen.writes, 0);
     EXPECT_EQ(seen.while_run_enabled, 0) << "Run was enabled while the search wrote";
+    EXPECT_EQ(seen.area_changes, 1) << "the search's lines reached the results area one by one";
     EXPECT_TRUE(window->ToolBar1.ButtonEnabled(ids::kRun)) << "Run stayed disabled";
 }
 

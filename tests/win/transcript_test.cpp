@@ -70,6 +70,67 @@ TEST_F(TranscriptTest, AppendsByTheRuleForTheLastLine) {
     }
 }
 
+// A search's lines go in as one change. Whatever the area held, that must give
+// the text of appending them one by one; and whether the last line is empty
+// (read from the area's last lines only) must agree with the text's end,
+// also where a long line wraps or ends in blanks.
+TEST_F(TranscriptTest, LinesAppendedTogetherGiveTheTextOfAppendingThemOneByOne) {
+    const std::string long_words = [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i) text += "上海市 营运客车 ";
+        return text;
+    }();
+    const std::string long_word(600, 'x');
+    const std::string starting_texts[] = {
+        "",
+        "abc",
+        "abc\r\n",
+        "\r\n",
+        "\r\n\r\n",
+        "abc\r\n\r\n",
+        "abc\r",
+        "abc\n",
+        "abc\r\r\n",
+        "沪A",
+        SearchOfHuA0001(),
+        long_words,
+        long_words + "\r\n",
+        long_word,
+        long_word + std::string(300, ' '),
+        "abc" + std::string(2000, ' '),
+    };
+    const std::vector<std::string> searches[] = {
+        {"", "您所查的号码是：沪A0001", "上海市区", "上海市私车牌照"},
+        {"", "您所查的号码是：A12", "没有找到A12的记录。"},
+        {"x"},
+        {"", ""},
+    };
+    for (const std::string& start : starting_texts) {
+        SCOPED_TRACE("starting text of " + std::to_string(start.size()) + " bytes: " + start.substr(0, 40));
+        window->Memo1.SetText(start);
+        const bool ends_in_break = start.size() >= 2 && start.compare(start.size() - 2, 2, "\r\n") == 0;
+        EXPECT_EQ(window->Memo1.LastLineEmpty(), start.empty() || ends_in_break);
+
+        for (const std::vector<std::string>& lines : searches) {
+            window->Memo1.SetText(start);
+            for (const std::string& line : lines) window->Transcript.AppendLine(line);
+            const std::string one_by_one = window->Transcript.Text();
+
+            window->Memo1.SetText(start);
+            window->telEdit.SetFocus();
+            SendMessageW(Memo(), EM_SETSEL, 0, 1);
+            window->Transcript.AppendLines(lines);
+            EXPECT_EQ(window->Transcript.Text(), one_by_one);
+
+            const auto end = static_cast<DWORD>(gbk::Widen(one_by_one).size());
+            const Selection selection = SelectionOf(Memo());
+            EXPECT_EQ(selection.start, end) << "caret after the added text";
+            EXPECT_EQ(selection.end, end) << "no selection";
+            EXPECT_EQ(GetFocus(), window->telEdit.Handle()) << "the focus moved";
+        }
+    }
+}
+
 TEST_F(TranscriptTest, KeepsTextBeyondTheEditsDefaultLimitAndShowsItsEnd) {
     std::string expected;
     for (int i = 0; i < 70; ++i) {
