@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Throughput and peak memory of the console program on 1,000,000 generated
 # plates, output discarded: plain lines in UTF-8 and GBK, --json, and --csv on
-# a table of the same plates (columns id, 车牌, 备注). With VARNEL_BASELINE set to another build folder
-# (for example an older tree's build/native), its varnel-cli and search_bench
-# run alternately with ours in the same run, and the ratios are printed.
+# a table of the same plates (columns id, 车牌, 备注). A baseline's varnel-cli and
+# search_bench run alternately with ours in the same run, and the ratios are
+# printed: the build folder VARNEL_BASELINE names, or else commit f43642b (the
+# console program before its speed work), unpacked and built natively in
+# build/bench-ref/.
 # Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +33,19 @@ with open("build/bench/plates-1m.csv.tmp", "w", encoding="utf-8") as out:
         out.write(f"{i},{line.strip()},x\n")
 PY
 [[ -f build/bench/plates-1m.csv ]] || mv build/bench/plates-1m.csv.tmp build/bench/plates-1m.csv
-python3 - build/native "${VARNEL_BASELINE:-}" <<'PY'
+baseline=${VARNEL_BASELINE:-}
+if [[ -z $baseline ]]; then
+  ref=f43642b
+  src=$PWD/build/bench-ref/$ref
+  if [[ ! -d $src ]]; then
+    mkdir -p "$src.part"
+    git archive "$ref" | tar -x -C "$src.part"
+    mv "$src.part" "$src"
+  fi
+  (cd "$src" && cmake --preset native >/dev/null && cmake --build --preset native >/dev/null)
+  baseline=$src/build/native
+fi
+python3 - build/native "$baseline" <<'PY'
 import os, re, statistics, subprocess, sys, time
 
 ours, baseline = sys.argv[1], sys.argv[2]
