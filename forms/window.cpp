@@ -81,7 +81,8 @@ void TWinControl::CreateControl(const wchar_t* window_class, DWORD style, DWORD 
     if (handle_ == nullptr) throw std::runtime_error("Cannot create a window");
     if (seen == Seen::No) return;
     Bind(handle_, this);
-    SetWindowSubclass(handle_, SharedSubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    class_proc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SharedControlProc)));
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
 }
 
@@ -114,14 +115,15 @@ LRESULT CALLBACK TWinControl::SharedWndProc(HWND window, UINT message, WPARAM wp
     return self->Dispatch(message, wparam, lparam, true);
 }
 
-LRESULT CALLBACK TWinControl::SharedSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                                 UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TWinControl*>(data);
+// A control is bound before its procedure is replaced and unbound only at its
+// last message, so every message here finds its control.
+LRESULT CALLBACK TWinControl::SharedControlProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    TWinControl* self = FromHandle(window);
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, SharedSubclassProc, 0);
+        const WNDPROC class_proc = self->class_proc_;
         Unbind(window);
         self->handle_ = nullptr;
-        return DefSubclassProc(window, message, wparam, lparam);
+        return CallWindowProcW(class_proc, window, message, wparam, lparam);
     }
     return self->Dispatch(message, wparam, lparam, false);
 }
@@ -139,13 +141,13 @@ LRESULT TWinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam, bool o
         Unbind(handle_);
         handle_ = nullptr;
     }
-    if (!handled) result = own_class ? 0 : DefSubclassProc(handle_, message, wparam, lparam);
+    if (!handled) result = own_class ? 0 : CallWindowProcW(class_proc_, handle_, message, wparam, lparam);
     return result;
 }
 
 LRESULT TWinControl::Default(UINT message, WPARAM wparam, LPARAM lparam) {
     return own_class_ ? DefWindowProcW(handle_, message, wparam, lparam)
-                      : DefSubclassProc(handle_, message, wparam, lparam);
+                      : CallWindowProcW(class_proc_, handle_, message, wparam, lparam);
 }
 
 LRESULT TWinControl::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -80,10 +80,11 @@ public:
     COLORREF Color = CLR_DEFAULT;  // CLR_DEFAULT: the button-face colour
 
 protected:
-    // Creates a window of a system class, subclassed into ControlProc. An
-    // unseen one, which nobody sees or types into, keeps the class's own
-    // procedure and no font: messages to it are plain calls, without the
-    // subclass's look-up of its window property each time.
+    // Creates a window of a system class, subclassed into ControlProc by
+    // replacing its window procedure: comctl32's SetWindowSubclass would look
+    // up a window property on every message, a server round trip under Wine.
+    // An unseen one, which nobody sees or types into, keeps the class's own
+    // procedure and no font.
     enum class Seen { Yes, No };
     void CreateControl(const wchar_t* window_class, DWORD style, DWORD ex_style, int id,
                        const std::wstring& text = {}, Seen seen = Seen::Yes);
@@ -114,12 +115,13 @@ private:
     friend class TGraphicControl;
     friend class TControl;
     static LRESULT CALLBACK SharedWndProc(HWND, UINT, WPARAM, LPARAM);
-    static LRESULT CALLBACK SharedSubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK SharedControlProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam, bool own_class);
     void Paint();
 
     HWND handle_ = nullptr;
     bool own_class_ = false;
+    WNDPROC class_proc_ = nullptr;  // a subclassed control's own procedure
     bool paint_failure_reported_ = false;
     std::vector<TControl*> children_;
     mutable UniqueBrush background_;
