@@ -64,14 +64,6 @@ void AppendJoined(SearchSink& sink, std::string_view a, std::string_view b, std:
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); i += CharLength(out, i)) {
-        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    }
-    return out;
-}
-
 std::string NormalizePlate(std::string_view entry) {
     // Two removals, in this order: removing "-" can join a stray lead byte with
     // a following "_" into one character, which the second removal then keeps.

@@ -32,10 +32,8 @@ inline constexpr std::string_view kNotFoundEnd = "的记录。";
 // What both front ends tell the user when an entry is rejected.
 inline constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 
-// Raises the single-byte letters a to z; double-byte characters stay as they are.
-std::string UpperAscii(std::string_view text);
-
-// UpperAscii, then removal of every "-", then of every "_" (whole characters only).
+// The single-byte letters a to z raised (double-byte characters stay as they
+// are), then every "-" removed, then every "_" (whole characters only).
 std::string NormalizePlate(std::string_view entry);
 
 // The status text of a pass comparing `bytes` bytes; empty where there is none.

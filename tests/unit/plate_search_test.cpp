@@ -159,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(NormalizePlateTest, RaisesLettersAndDropsDashesAndUnderscores) {
-    EXPECT_EQ(UpperAscii("abz AZ09-_沪a"), "ABZ AZ09-_沪A");
+    EXPECT_EQ(NormalizePlate("abz AZ09沪a"), "ABZ AZ09沪A");
     EXPECT_EQ(NormalizePlate(" 沪-a_b 1 "), " 沪AB 1 ");
     // 乢 is 0x81 0x5F: its second byte is no underscore and stays.
     EXPECT_EQ(NormalizePlate("乢_A"), "乢A");
     // Double-byte characters whose second byte is a small letter are left alone.
-    EXPECT_EQ(UpperAscii("\x81\x61\x62"), "\x81\x61\x42");
+    EXPECT_EQ(NormalizePlate("\x81\x61\x62"), "\x81\x61\x42");
     // A stray lead byte before "-_": once "-" is gone, it pairs with "_" into 乢.
     EXPECT_EQ(NormalizePlate("\x81-_"), "\x81_");
 }
