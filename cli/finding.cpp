@@ -24,24 +24,17 @@ private:
     Finding& finding_;
 };
 
-bool IsLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-// Length of the GBK character at `i` (valid text: a lead byte starts a pair).
-std::size_t CharLength(std::string_view gbk, std::size_t i) {
-    return IsLead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
-}
-
 // Full-width digits and letters (０-９, Ａ-Ｚ, ａ-ｚ: 0xA3 followed by the ASCII code + 0x80) become ASCII.
 std::string WithAsciiForFullWidth(std::string_view gbk) {
     std::string out;
-    for (std::size_t i = 0; i < gbk.size(); i += CharLength(gbk, i)) {
+    for (std::size_t i = 0; i < gbk.size(); i += GbkCharLength(gbk, i)) {
         const auto trail = static_cast<unsigned char>(i + 1 < gbk.size() ? gbk[i + 1] : 0);
         const char ascii = static_cast<char>(trail - 0x80);
-        if (CharLength(gbk, i) == 2 && static_cast<unsigned char>(gbk[i]) == 0xA3 &&
+        if (GbkCharLength(gbk, i) == 2 && static_cast<unsigned char>(gbk[i]) == 0xA3 &&
             ((ascii >= '0' && ascii <= '9') || (ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z'))) {
             out.push_back(ascii);
         } else {
-            out.append(gbk.substr(i, CharLength(gbk, i)));
+            out.append(gbk.substr(i, GbkCharLength(gbk, i)));
         }
     }
     return out;
@@ -51,7 +44,7 @@ constexpr std::string_view kMiddleDot = "·";
 
 // Position just after the blanks and middle dots that follow the first character.
 std::size_t SeparatorsEnd(std::string_view gbk) {
-    std::size_t i = gbk.empty() ? 0 : CharLength(gbk, 0);
+    std::size_t i = gbk.empty() ? 0 : GbkCharLength(gbk, 0);
     for (;;) {
         if (i < gbk.size() && gbk[i] == ' ') {
             ++i;
@@ -64,7 +57,7 @@ std::size_t SeparatorsEnd(std::string_view gbk) {
 }
 
 std::string WithoutSeparators(std::string_view gbk) {
-    const std::size_t first = gbk.empty() ? 0 : CharLength(gbk, 0);
+    const std::size_t first = gbk.empty() ? 0 : GbkCharLength(gbk, 0);
     return std::string(gbk.substr(0, first)).append(gbk.substr(SeparatorsEnd(gbk)));
 }
 
@@ -72,8 +65,8 @@ std::string WithoutSeparators(std::string_view gbk) {
 std::string WithDigitsForLookAlikes(std::string_view gbk, std::string_view unused_letters) {
     std::string out(gbk);
     std::size_t i = SeparatorsEnd(gbk);
-    if (i < gbk.size()) i += CharLength(gbk, i);
-    for (; i < out.size(); i += CharLength(out, i)) {
+    if (i < gbk.size()) i += GbkCharLength(gbk, i);
+    for (; i < out.size(); i += GbkCharLength(out, i)) {
         const char upper = out[i] >= 'a' && out[i] <= 'z' ? static_cast<char>(out[i] - 'a' + 'A') : out[i];
         if ((upper == 'O' || upper == 'I') && unused_letters.find(upper) != std::string_view::npos) {
             out[i] = upper == 'O' ? '0' : '1';
@@ -88,7 +81,7 @@ std::string UnusedKeyLetters(const PlateTable& table) {
     for (std::size_t row = 0; row < table.Count(); ++row) {
         const std::string& text = table.Row(row);
         const std::string_view key = std::string_view(text).substr(0, text.find(','));
-        for (std::size_t i = 0; i < key.size(); i += CharLength(key, i)) {
+        for (std::size_t i = 0; i < key.size(); i += GbkCharLength(key, i)) {
             const std::size_t at = unused.find(key[i]);
             if (at != std::string::npos) unused.erase(at, 1);
         }
@@ -103,7 +96,7 @@ std::vector<std::size_t> RowsWithRegionContaining(const PlateTable& table, std::
     for (std::size_t row = 0; row < table.Count(); ++row) {
         const std::string& line = table.Row(row);
         const std::string_view region = std::string_view(line).substr(line.find(',') + 1);
-        for (std::size_t i = 0; i + text.size() <= region.size(); i += CharLength(region, i)) {
+        for (std::size_t i = 0; i + text.size() <= region.size(); i += GbkCharLength(region, i)) {
             if (region.substr(i, text.size()) == text) {
                 rows.push_back(row);
                 break;

@@ -9,22 +9,13 @@ constexpr std::size_t kShortestPlate = 3;
 constexpr std::size_t kFixedStart = 6;
 constexpr std::size_t kRegionLimit = 100;
 
-// Length in bytes of the GBK character at `i`: a lead byte followed by a valid
-// trail byte makes one double-byte character; any other byte stands alone.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size()) return 1;
-    const auto trail = static_cast<unsigned char>(text[i + 1]);
-    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
-
 // `text` without the single-byte character `mark`, its single-byte letters a
 // to z raised when `raise`; double-byte characters stay whole and unchanged.
 std::string WithoutChar(std::string_view text, char mark, bool raise) {
     std::string out(text.size(), '\0');
     std::size_t size = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (CharLength(text, i) == 2) {
+        if (GbkCharLength(text, i) == 2) {
             out[size++] = text[i++];
             out[size++] = text[i++];
             continue;
@@ -63,6 +54,13 @@ void AppendJoined(SearchSink& sink, std::string_view a, std::string_view b, std:
 }
 
 }  // namespace
+
+std::size_t GbkCharLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size()) return 1;
+    const auto trail = static_cast<unsigned char>(text[i + 1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
 
 std::string NormalizePlate(std::string_view entry) {
     // Two removals, in this order: removing "-" can join a stray lead byte with

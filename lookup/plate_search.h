@@ -32,6 +32,10 @@ inline constexpr std::string_view kNotFoundEnd = "的记录。";
 // What both front ends tell the user when an entry is rejected.
 inline constexpr std::string_view kRejected = "请正确输入您要查找车牌号码（如：沪A0001）";
 
+// Length in bytes of the GBK character at `i`: a lead byte followed by a valid
+// trail byte makes one double-byte character; any other byte stands alone.
+std::size_t GbkCharLength(std::string_view text, std::size_t i);
+
 // The single-byte letters a to z raised (double-byte characters stay as they
 // are), then every "-" removed, then every "_" (whole characters only).
 std::string NormalizePlate(std::string_view entry);
