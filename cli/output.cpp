@@ -17,7 +17,14 @@ IoError WriteError() {
 }
 
 Output::Output(const TextCodec& codec, std::string_view line_end) : codec_(codec), line_end_(line_end) {
-    buffer_.reserve(2 * kFlushSize);
+    Grow(2 * kFlushSize);
+}
+
+void Output::Grow(std::size_t capacity) {
+    std::unique_ptr<char[]> data(new char[capacity]);  // left unfilled
+    std::copy(data_.get(), data_.get() + size_, data.get());
+    data_ = std::move(data);
+    capacity_ = capacity;
 }
 
 void Output::Text(std::string_view gbk_text) {
@@ -30,10 +37,8 @@ void Output::Text(std::string_view gbk_text) {
 
 void Output::Flush() {
     errno = 0;
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() || std::fflush(stdout) != 0) {
-        throw WriteError();
-    }
-    buffer_.clear();
+    if (std::fwrite(data_.get(), 1, size_, stdout) != size_ || std::fflush(stdout) != 0) throw WriteError();
+    size_ = 0;
 }
 
 }  // namespace varnel::cli

@@ -2,9 +2,11 @@
 // Standard output through a large buffer, in the console's encoding, input
 // read a line at a time, and the failures of the standard streams.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,12 +52,14 @@ public:
     Output& operator=(const Output&) = delete;
 
     // Text already in the console's encoding.
-    void Append(std::string_view text) { buffer_.append(text); }
-    void AppendGbk(std::string_view gbk_text) { codec_.AppendFromGbk(gbk_text, buffer_); }
+    void Append(std::string_view text) { size_ = std::copy(text.begin(), text.end(), Room(text.size())) - data_.get(); }
+    void AppendGbk(std::string_view gbk_text) {
+        size_ = codec_.FromGbk(gbk_text, Room(TextCodec::MaxFromGbk(gbk_text.size()))) - data_.get();
+    }
     void EndLine() { EndLine(line_end_); }
     void EndLine(std::string_view line_end) {
-        buffer_.append(line_end);
-        if (buffer_.size() >= kFlushSize) Flush();
+        Append(line_end);
+        if (size_ >= kFlushSize) Flush();
     }
     void Line(std::string_view tag, std::string_view gbk_text) {
         Append(tag);
@@ -70,9 +74,19 @@ public:
 private:
     static constexpr std::size_t kFlushSize = 1 << 20;
 
+    // Where `bytes` more bytes can be written.
+    char* Room(std::size_t bytes) {
+        if (capacity_ - size_ < bytes) Grow(size_ + bytes);
+        return data_.get() + size_;
+    }
+    void Grow(std::size_t capacity);
+
     const TextCodec& codec_;
     const std::string_view line_end_;
-    std::string buffer_;
+    // Not a std::string: growing one fills the new bytes, which are then overwritten.
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace varnel::cli

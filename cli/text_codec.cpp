@@ -43,8 +43,9 @@ const TextCodec::Utf8Char& TextCodec::DoubleByte(unsigned char lead, unsigned ch
 bool TextCodec::Utf8ToGbk(std::string_view utf8, std::string& gbk) const {
     constexpr std::size_t kTwoByteChars = 1 << 11;
     if (from_utf8_.empty()) from_utf8_.resize(kTwoByteChars + (1 << 16), GbkChar{GbkChar::State::Unknown, 0, {}});
-    // Written in place: no character takes more bytes in GBK than in UTF-8.
-    gbk.resize(utf8.size());
+    // Written in place: no character takes more bytes in GBK than in UTF-8. A
+    // copy sizes the string more cheaply than resize, which fills what it adds.
+    gbk.assign(utf8);
     char* to = gbk.data();
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -100,14 +101,13 @@ bool TextCodec::ToGbk(std::string_view text, std::string& gbk) const {
 }
 
 void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
-    if (encoding_ == Encoding::Gbk) {
-        out.append(text);
-        return;
-    }
-    // Written in place: a character of two GBK bytes takes at most three in UTF-8.
     const std::size_t start = out.size();
-    out.resize(start + text.size() * 3 / 2 + 1);
-    char* to = out.data() + start;
+    out.resize(start + MaxFromGbk(text.size()));
+    out.resize(FromGbk(text, out.data() + start) - out.data());
+}
+
+char* TextCodec::FromGbk(std::string_view text, char* to) const {
+    if (encoding_ == Encoding::Gbk) return std::copy(text.begin(), text.end(), to);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
@@ -127,7 +127,7 @@ void TextCodec::AppendFromGbk(std::string_view text, std::string& out) const {
         }
         *to++ = '?';
     }
-    out.resize(to - out.data());
+    return to;
 }
 
 }  // namespace varnel::cli

@@ -29,6 +29,12 @@ public:
     // is no GBK character comes out as "?".
     void AppendFromGbk(std::string_view text, std::string& out) const;
 
+    // The most bytes that `gbk_size` bytes of GBK take in the console's encoding.
+    static constexpr std::size_t MaxFromGbk(std::size_t gbk_size) { return gbk_size * 3 / 2 + 1; }
+    // Writes GBK `text` in the console's encoding at `to`, which has room for
+    // MaxFromGbk(text.size()) bytes, as AppendFromGbk does; returns the end of what it wrote.
+    char* FromGbk(std::string_view text, char* to) const;
+
 private:
     struct Utf8Char {
         char bytes[4];
