@@ -6,7 +6,8 @@
 # (run it through scripts/with-display). For each number of lines in the
 # results area the two programs are started alternately, each timing a series
 # of searches; prints the median per search, its ratio to the 0-line figure
-# and the peak memory of the program. VARNEL_WINARCH chooses the build.
+# and the program's peak memory (median and range over the starts: a single
+# start's peak varies by a few hundred KiB). VARNEL_WINARCH chooses the build.
 # Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ else
 fi
 bench=build/$VARNEL_WINARCH/bin/window_search_bench.exe
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { sort -n | awk 'NF {v[++n] = $1} END {print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2}'; }
 
 declare -A times peaks
 for lines in 0 50000; do
@@ -35,8 +36,7 @@ for lines in 0 50000; do
       exe=$([[ $build == this ]] && echo "$PWD" || echo "$base")/build/$VARNEL_WINARCH/bin/Varnel.exe
       out=$(scripts/wine-run "$bench" "$(winepath -w "$exe")" "$lines" "$searches" | tr -d "\r")
       times[$build,$lines]+=$(awk '/^search/ {print $2}' <<<"$out")$'\n'
-      peak=$(awk '/^peak/ {print $2}' <<<"$out")
-      ((${peak:-0} > ${peaks[$build,$lines]:-0})) && peaks[$build,$lines]=$peak
+      peaks[$build,$lines]+=$(awk '/^peak/ {print $2}' <<<"$out")$'\n'
     done
   done
 done
@@ -46,8 +46,10 @@ for build in reference this; do
   zero=$(median <<<"${times[$build,0]}")
   for lines in 0 50000; do
     m=$(median <<<"${times[$build,$lines]}")
-    awk -v b="$build" -v l="$lines" -v m="$m" -v z="$zero" -v p="${peaks[$build,$lines]:-0}" \
-      'BEGIN {printf "  %-9s %6d lines: median %7.2f ms per search, %.2f x its 0-line figure; peak memory %d KiB\n", b, l, m, m / z, p}'
+    p=$(median <<<"${peaks[$build,$lines]}")
+    range=$(sed "/^$/d" <<<"${peaks[$build,$lines]}" | sort -n | sed -n "1p;\$p" | paste -sd-)
+    awk -v b="$build" -v l="$lines" -v m="$m" -v z="$zero" -v p="$p" -v r="$range" \
+      'BEGIN {printf "  %-9s %6d lines: median %7.2f ms per search, %.2f x its 0-line figure; peak memory median %d KiB (%s)\n", b, l, m, m / z, p, r}'
   done
 done
 echo "  goals for this build: at most 25 ms at 0 lines (64-bit), at most 1.3 x at 50000 lines, peak memory no higher than the reference"
