@@ -258,6 +258,18 @@ class Tables(unittest.TestCase):
                 self.assertEqual((code, err), (status, b""))
                 self.assertEqual(out.decode("utf-8"), expected)
 
+    def test_two_rows_near_the_size_limit_come_out_whole(self):
+        # The first row's answer stays just under the 1 MiB at which output is
+        # written out, so the second row, itself nearly 1 MiB, lands on top of it.
+        mib = 1 << 20
+        answer = f",{HU_A_FIELD},找到\n"
+        header = "n,车牌\n"
+        first = "1,沪A0001," + "x" * (mib - 64 - len((header + answer).encode()) - 16)
+        second = "2,沪A0001," + "y" * (mib - 32)
+        code, out, err = run("--csv", "车牌", stdin=(header + first + "\n" + second + "\n").encode("utf-8"))
+        self.assertEqual((code, err), (0, b""))
+        self.assertEqual(out.decode("utf-8"), f"n,车牌,归属地,查询结果\n{first}{answer}{second}{answer}")
+
     def test_gbk_table_and_a_file_argument(self):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "cars.csv"), "wb") as f:
