@@ -7,7 +7,7 @@
 # results area the two programs are started alternately, each timing a series
 # of searches; prints the median per search, its ratio to the 0-line figure
 # and the program's peak memory (median and range over the starts: a single
-# start's peak varies by a few hundred KiB). VARNEL_WINARCH chooses the build.
+# start's peak varies by up to about a megabyte). VARNEL_WINARCH chooses the build.
 # Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -259,8 +259,9 @@ class Tables(unittest.TestCase):
                 self.assertEqual(out.decode("utf-8"), expected)
 
     def test_two_rows_near_the_size_limit_come_out_whole(self):
-        # The first row's answer stays just under the 1 MiB at which output is
-        # written out, so the second row, itself nearly 1 MiB, lands on top of it.
+        # The first row with its answer stays just under the 1 MiB at which output
+        # is written out, so the second row, itself nearly 1 MiB, lands on top of
+        # it and the output buffer has to grow.
         mib = 1 << 20
         answer = f",{HU_A_FIELD},找到\n"
         header = "n,车牌\n"
