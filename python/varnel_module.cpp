@@ -404,7 +404,7 @@ private:
 // lone surrogate, which has no UTF-8, ends the part, its row in
 // `found.surrogate`. TodayPlaces() and TodayDivisions() are made before, with
 // the interpreter's lock held.
-void AnswerPart(const std::vector<PyObject*>& plates, std::size_t begin, std::size_t end, const Columns& columns,
+void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, const Columns& columns,
                 Found& found) {
     const Engine& engine = TheEngine();
     const Categories& places = TodayPlaces();
@@ -469,9 +469,8 @@ void Recode(std::int32_t* codes, std::size_t begin, std::size_t end, const std::
 // so that a core that another program slows takes fewer; the parts'
 // categories are then joined in the order of the plates, so the answer is the
 // same on any number of threads.
-Found AnswerAll(const std::vector<PyObject*>& plates, const Columns& columns) {
+Found AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
     constexpr std::size_t kPart = 16384;
-    const std::size_t count = plates.size();
     const std::size_t part_count = std::max<std::size_t>(1, (count + kPart - 1) / kPart);
     const std::size_t threads = std::clamp<std::size_t>(part_count, 1, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<Found> parts(part_count);
@@ -508,40 +507,47 @@ Found AnswerAll(const std::vector<PyObject*>& plates, const Columns& columns) {
     return all;
 }
 
-// The items of `items` as a NumPy array of objects, for the column of the
-// plates as given: filled here, it costs a fraction of a conversion in Python.
-py::array ObjectArray(const py::tuple& items) {
-    py::array array = py::module_::import("numpy").attr("empty")(items.size(), py::arg("dtype") = "object");
-    auto** slots = static_cast<PyObject**>(array.mutable_data());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        PyObject* item = PyTuple_GET_ITEM(items.ptr(), i);
+// The plates of `plates` (a list, a tuple or a one-dimensional NumPy array of
+// objects) in a new NumPy array of objects: the column of the plates as given,
+// and what the engine reads while the lock is released, for no other thread can
+// change it. What is no str raises TypeError, unless a plate before it holds a
+// lone surrogate: the first bad plate's error is raised.
+py::array HeldPlates(const py::object& plates) {
+    PyObject* const* items = nullptr;
+    std::size_t count = 0;
+    py::object list;
+    const auto array = py::isinstance<py::array>(plates) ? py::reinterpret_borrow<py::array>(plates) : py::array();
+    if (array && array.dtype().kind() == 'O' && array.ndim() == 1 && (array.flags() & py::array::c_style)) {
+        items = static_cast<PyObject* const*>(array.data());
+        count = static_cast<std::size_t>(array.size());
+    } else {
+        list = py::reinterpret_steal<py::object>(PySequence_Fast(plates.ptr(), "annotate takes a sequence of plates"));
+        if (!list) throw py::error_already_set();
+        items = PySequence_Fast_ITEMS(list.ptr());
+        count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list.ptr()));
+    }
+    py::array held = py::module_::import("numpy").attr("empty")(count, py::arg("dtype") = "object");
+    auto** slots = static_cast<PyObject**>(held.mutable_data());
+    for (std::size_t i = 0; i < count; ++i) {
+        PyObject* item = items[i];
+        if (!PyUnicode_Check(item) || PyUnicode_READY(item) != 0) {
+            for (std::size_t row = 0; row <= i; ++row) {
+                Utf8OfNamed(items[row], [row] { return "plate " + std::to_string(row); });
+            }
+            throw py::error_already_set();  // the str could not be made ready: Python's error is set
+        }
         Py_INCREF(item);
         Py_XSETREF(slots[i], item);  // NumPy fills a new array of objects with None
     }
-    return array;
+    return held;
 }
 
-// The columns of `annotate` for the plates in `plates` (a sequence of str), each
+// The columns of `annotate` for the plates in `plates` (see HeldPlates), each
 // as codes and the categories' texts, validity as 1, 0 or -1.
 py::dict Annotate(const py::object& plates) {
-    // Held in a tuple (a tuple given is taken as it is), which no other thread
-    // can change while the lock is released.
-    const auto held = py::reinterpret_steal<py::tuple>(PySequence_Tuple(plates.ptr()));
-    if (!held) throw py::error_already_set();
-    const std::size_t count = held.size();
-    const auto named = [&](std::size_t row) {
-        return [row] { return "plate " + std::to_string(row); };
-    };
-    std::vector<PyObject*> texts(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        texts[i] = PyTuple_GET_ITEM(held.ptr(), i);
-        // What is no str raises TypeError, unless a plate before it holds a
-        // lone surrogate: the first bad plate's error is raised.
-        if (!PyUnicode_Check(texts[i]) || PyUnicode_READY(texts[i]) != 0) {
-            for (std::size_t row = 0; row <= i; ++row) Utf8OfNamed(texts[row], named(row));
-            throw py::error_already_set();  // the str could not be made ready: Python's error is set
-        }
-    }
+    const py::array held = HeldPlates(plates);
+    const std::size_t count = static_cast<std::size_t>(held.size());
+    PyObject* const* texts = static_cast<PyObject* const*>(held.data());
 
     py::array_t<std::int8_t> outcome(count), valid(count);
     py::array_t<std::int32_t> region(count), place(count), division(count), kind(count), reason(count);
@@ -553,9 +559,11 @@ py::dict Annotate(const py::object& plates) {
     Found found;
     {
         py::gil_scoped_release unlocked;
-        found = AnswerAll(texts, columns);
+        found = AnswerAll(texts, count, columns);
     }
-    if (found.surrogate) Utf8OfNamed(texts[*found.surrogate], named(*found.surrogate));
+    if (found.surrogate) {
+        Utf8OfNamed(texts[*found.surrogate], [row = *found.surrogate] { return "plate " + std::to_string(row); });
+    }
 
     // Each column's categories: the distinct texts of its coder's values.
     const auto categories = [count](const auto& coder, std::int32_t* codes) {
@@ -572,7 +580,7 @@ py::dict Annotate(const py::object& plates) {
     result["kind"] = py::make_tuple(kind, categories(found.kinds, columns.kind));
     result["reason"] = py::make_tuple(reason, categories(found.reasons, columns.reason));
     result["valid"] = valid;
-    result["plate"] = ObjectArray(held);
+    result["plate"] = held;
     return result;
 }
 

@@ -5,6 +5,7 @@ import json
 import subprocess
 import sys
 
+import numpy
 import pandas
 import pytest
 
@@ -52,7 +53,11 @@ def test_column_types():
     assert frame["号牌类型"][1] == "小型新能源汽车号牌（纯电动）"
 
 
-@pytest.mark.parametrize("plates", [iter(PLATES), tuple(PLATES), pandas.Series(PLATES, index=range(10, 10 + len(PLATES)))])
+@pytest.mark.parametrize("plates", [
+    iter(PLATES), tuple(PLATES), pandas.Series(PLATES, index=range(10, 10 + len(PLATES))),
+    numpy.array(PLATES, dtype=object), numpy.repeat(numpy.array(PLATES, dtype=object), 2)[::2],  # strided
+    numpy.array(PLATES),  # of numpy.str_
+])
 def test_any_iterable_or_a_series(plates):
     frame = varnel.annotate(plates)
     assert frame["车牌"].tolist() == PLATES

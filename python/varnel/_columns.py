@@ -4,7 +4,7 @@
 values as category codes, from which pandas builds Categorical columns."""
 from __future__ import annotations
 
-from typing import Any, Dict, Iterable, List, Sequence
+from typing import Any, Dict, Iterable, List
 
 from . import _varnel
 
@@ -18,14 +18,15 @@ COLUMNS = {"车牌": None, "查询结果": "outcome", "归属地": "regions", "�
            "号牌类型": "kind", "有效": "valid", "原因": "reason"}
 
 
-def _as_sequence(plates: Iterable[str]) -> Sequence[Any]:
-    """The plates as a list or tuple: one given is not copied here (the engine
-    holds a tuple of them while it works)."""
+def _as_sequence(plates: Iterable[str]) -> Any:
+    """The plates as the engine takes them: a Series as the array of its
+    values, anything else as it is (the engine copies the plates from a list,
+    a tuple or an array of objects, and makes a list of any other iterable)."""
     if pandas is not None and isinstance(plates, pandas.Series):
-        return plates.tolist()
+        return plates.to_numpy(dtype=object)
     if isinstance(plates, str):
         raise TypeError("annotate takes an iterable of plates, not one str: use lookup for one plate")
-    return plates if isinstance(plates, (list, tuple)) else list(plates)
+    return plates
 
 
 def annotate(plates: Iterable[str]) -> Any:
@@ -43,10 +44,9 @@ def annotate(plates: Iterable[str]) -> Any:
     With pandas: a DataFrame (with the Series' index, for a Series), its
     repeating columns Categorical and 有效 of the dtype "boolean". Without
     pandas: a dict of lists, column by column."""
-    texts = _as_sequence(plates)
-    columns = _varnel.annotate(texts)
+    columns = _varnel.annotate(_as_sequence(plates))
     if pandas is None:
-        return {name: list(texts) if key is None else _values(columns[key]) for name, key in COLUMNS.items()}
+        return {name: _values(columns[key or "plate"]) for name, key in COLUMNS.items()}
     index = plates.index if isinstance(plates, pandas.Series) else None
     frame: Dict[str, Any] = {}
     for name, key in COLUMNS.items():
@@ -58,13 +58,17 @@ def annotate(plates: Iterable[str]) -> Any:
         else:
             codes, categories = columns[key]
             frame[name] = pandas.Series(pandas.Categorical.from_codes(codes, categories), index=index)
-    return pandas.DataFrame(frame, index=index)
+    # Not copied: every column is new, and a copy would stack the plates'
+    # column into a block of its own, touching each plate again.
+    return pandas.DataFrame(frame, index=index, copy=False)
 
 
 def _values(column: Any) -> List[Any]:
     if isinstance(column, tuple):
         codes, categories = column
         return [None if code < 0 else categories[code] for code in codes.tolist()]
+    if column.dtype == object:
+        return column.tolist()
     return [None if value < 0 else bool(value) for value in column.tolist()]
 
 
