@@ -162,6 +162,27 @@ private:
     int ahead_;
 };
 
+// The characters of an entry that NormalizePlate leaves as it is.
+class PlainChars {
+public:
+    explicit PlainChars(std::string_view entry) : entry_(entry) {}
+
+    bool Next(Char& c) {
+        if (i_ >= entry_.size()) return false;
+        if (GbkCharLength(entry_, i_) == 2) {
+            c = DoubleByte(entry_[i_], entry_[i_ + 1]);
+            i_ += 2;
+        } else {
+            c = static_cast<unsigned char>(entry_[i_++]);
+        }
+        return true;
+    }
+
+private:
+    std::string_view entry_;
+    std::size_t i_ = 0;
+};
+
 // A longer entry than the longest plate is told by its count, its first
 // characters and its last two.
 
@@ -182,9 +203,9 @@ struct Plate {
 // search and today's places read them as part of the code.
 bool IsSeparator(Char c) { return c == ' ' || c == kIdeographicSpace || c == kMiddleDot; }
 
-Plate ReadPlate(std::string_view entry) {
+template <class Chars>
+Plate ReadPlate(Chars chars) {
     Plate plate;
-    NormalizedChars chars(entry);
     for (Char c; chars.Next(c);) {
         if ((plate.length == 1 || plate.length == 2) && IsSeparator(c)) {
             if (plate.length == 1 && plate.separator_after_first == 0) plate.separator_after_first = c;
@@ -423,7 +444,7 @@ bool IssuingCodes::HasOffice(int province, char letter) const {
 }
 
 PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {
-    const Plate plate = ReadPlate(entry_gbk);
+    const Plate plate = IsNormalized(entry_gbk) ? ReadPlate(PlainChars(entry_gbk)) : ReadPlate(NormalizedChars(entry_gbk));
     PlateCheck check;
     check.length = plate.length;
     if (const PlateKind kind = NonCivilKind(plate); kind != PlateKind::None) {

@@ -65,7 +65,12 @@ void SearchSink::AppendHeading(std::string_view plate) { AppendJoined(*this, kHe
 
 void SearchSink::AppendNotFound(std::string_view plate) { AppendJoined(*this, kNotFound, plate, kNotFoundEnd); }
 
+bool IsNormalized(std::string_view entry) {
+    return std::none_of(entry.begin(), entry.end(), [](char c) { return c == '-' || c == '_' || (c >= 'a' && c <= 'z'); });
+}
+
 std::string NormalizePlate(std::string_view entry) {
+    if (IsNormalized(entry)) return std::string(entry);
     // Two removals, in this order: removing "-" can join a stray lead byte with
     // a following "_" into one character, which the second removal then keeps.
     // Raising letters never changes where characters begin, so it goes with the first.

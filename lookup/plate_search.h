@@ -50,6 +50,10 @@ inline std::size_t GbkCharLength(std::string_view text, std::size_t i) {
     return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
+// Whether NormalizePlate leaves `entry` as it is: no byte of it is "-", "_"
+// or a small letter, not even a double-byte character's second byte.
+bool IsNormalized(std::string_view entry);
+
 // The single-byte letters a to z raised (double-byte characters stay as they
 // are), then every "-" removed, then every "_" (whole characters only).
 std::string NormalizePlate(std::string_view entry);

@@ -467,6 +467,8 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
         const Verdict expected = Model(entry, codes);
         const PlateCheck check = CheckPlate(entry, Codes());
         ASSERT_EQ(check.valid, expected.valid) << entry << " " << CheckReason(check);
+        // The entry is read as the search normalises it, whether or not it needs normalising.
+        ASSERT_TRUE(check == CheckPlate(NormalizePlate(entry), Codes())) << entry;
         if (expected.valid || expected.kind != PlateKind::None) {
             ASSERT_EQ(check.kind, expected.kind) << entry;
         }
