@@ -36,11 +36,6 @@ GbkCodec::GbkCodec() : from_unicode_(0x10000) {
     }
 }
 
-std::uint16_t GbkCodec::GbkOf(char32_t code) const {
-    if (code < 0x80) return static_cast<std::uint16_t>(code);
-    return code < from_unicode_.size() ? from_unicode_[code] : 0;
-}
-
 GbkCodec::Result GbkCodec::ToGbk(std::string_view utf8, std::string& gbk) const {
     gbk.clear();
     gbk.reserve(utf8.size());

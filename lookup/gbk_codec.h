@@ -82,7 +82,11 @@ public:
     void AppendUtf8(std::string_view gbk, std::string& utf8) const;
     // The GBK bytes of a character, lead byte << 8 | trail byte, or the byte
     // itself below 0x80; 0 for a character that GBK cannot hold.
-    std::uint16_t GbkOf(char32_t code) const;
+    // Inline: every conversion asks it of each character.
+    std::uint16_t GbkOf(char32_t code) const {
+        if (code < 0x80) return static_cast<std::uint16_t>(code);
+        return code < from_unicode_.size() ? from_unicode_[code] : 0;
+    }
 
 private:
     std::vector<std::uint16_t> from_unicode_;  // by code point of the basic plane

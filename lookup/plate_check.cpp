@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "plate_search.h"
+#include "plate_table.h"
 
 // Sources for the rules below. GA 36-2018, the edition in force, is registered
 // but its text is withheld (全国标准信息公共服务平台,
@@ -50,10 +51,14 @@ constexpr int kGuangdong = 18;
 static_assert(kProvinces[kGuangdong].abbreviation == Gbk("粤"));
 
 int ProvinceIndex(Char c) {
-    for (int i = 0; i < static_cast<int>(std::size(kProvinces)); ++i) {
-        if (kProvinces[i].abbreviation == c) return i;
-    }
-    return -1;
+    // Asked of every plate checked: found by the character, not by a search of the table.
+    static const HeadIndex<int> index = [] {
+        HeadIndex<int> made;
+        for (int i = 0; i < static_cast<int>(std::size(kProvinces)); ++i) made[kProvinces[i].abbreviation] = i;
+        return made;
+    }();
+    const int* found = index.Find(c);
+    return found == nullptr ? -1 : *found;
 }
 
 // The classification characters that end a plate (GA 36-2007 § 5.10) and the

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "assets/version.h"
@@ -284,32 +283,24 @@ struct Categories {
     py::list texts;
 };
 
-template <class Text>
-Categories Distinct(std::size_t rows, Text text) {
-    Categories categories;
-    std::unordered_map<std::string_view, std::int32_t> seen;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const std::string_view gbk = text(row);
-        const auto [it, added] = seen.try_emplace(gbk, static_cast<std::int32_t>(seen.size()));
-        if (added) categories.texts.append(Utf8(gbk));
-        categories.of_row.push_back(it->second);
-    }
-    return categories;
-}
 
 // Codes for the distinct keys of a column, in the order they first appear, and
-// a value for each key, made when the key is first met.
+// a value for each key, made when the key is first met. A plate's key is found
+// by open addressing in a table of a power of two slots, never more than half
+// full: no division and no allocation for a key met before.
 template <class Key, class Value, class Hash = std::hash<Key>>
 class Coder {
 public:
     template <class MakeValue>
     std::int32_t Code(const Key& key, MakeValue make_value) {
-        const auto [it, added] = codes_.try_emplace(key, static_cast<std::int32_t>(keys_.size()));
-        if (added) {
+        if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+        std::int32_t& slot = SlotOf(key);
+        if (slot < 0) {
+            slot = static_cast<std::int32_t>(keys_.size());
             keys_.push_back(key);
             values_.push_back(make_value());
         }
-        return it->second;
+        return slot;
     }
     const std::vector<Value>& Values() const { return values_; }
     // Takes in the keys of `other`, and gives the code here of each code there.
@@ -322,10 +313,38 @@ public:
     }
 
 private:
-    std::unordered_map<Key, std::int32_t, Hash> codes_;
+    // The slot holding the code of `key`, or the empty slot (-1) where it goes.
+    std::int32_t& SlotOf(const Key& key) {
+        const std::size_t mask = slots_.size() - 1;
+        // The product's top bits, which every bit of the hash reaches.
+        std::size_t slot = static_cast<std::size_t>((Hash()(key) * 0x9E3779B97F4A7C15u) >> shift_);
+        while (slots_[slot] >= 0 && !(keys_[slots_[slot]] == key)) slot = (slot + 1) & mask;
+        return slots_[slot];
+    }
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), -1);
+        shift_ = 64;
+        for (std::size_t size = slots_.size(); size > 1; size /= 2) --shift_;
+        for (std::size_t code = 0; code < keys_.size(); ++code) SlotOf(keys_[code]) = static_cast<std::int32_t>(code);
+    }
+
+    std::vector<std::int32_t> slots_;  // codes, -1 for none
+    int shift_ = 64;                   // 64 - log2 of the slots
     std::vector<Key> keys_;
     std::vector<Value> values_;
 };
+
+template <class Text>
+Categories Distinct(std::size_t rows, Text text) {
+    Categories categories;
+    Coder<std::string_view, std::string_view> seen;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string_view gbk = text(row);
+        categories.of_row.push_back(seen.Code(gbk, [&] { return gbk; }));
+    }
+    for (std::string_view gbk : seen.Values()) categories.texts.append(Utf8(gbk));
+    return categories;
+}
 
 // The columns that `annotate` gets from the engine, a value per plate: codes
 // into categories (-1 for none), and validity (1, 0, or -1 for not checked).
@@ -343,7 +362,9 @@ struct Columns {
 // Values may repeat under different keys (two rows of one region; two checks
 // with one reason): annotate makes the categories distinct.
 struct Found {
-    Coder<std::string, std::string> regions;  // by the table rows found, packed; their regions joined by "；", GBK
+    // By the first table row found and the bytes compared (RegionKey); the
+    // regions of the rows found, joined by "；", GBK.
+    Coder<std::uint64_t, std::string> regions;
     Coder<int, std::string> kinds;            // by kind and energy; the kind's text, GBK
     Coder<PlateCheck, std::string, PlateCheckHash> reasons;  // by the reason key; GBK
     std::optional<std::size_t> surrogate;  // the row of a plate with a lone surrogate, where answering stopped
@@ -399,6 +420,16 @@ private:
     std::size_t length_;
 };
 
+// What tells the rows a search found from those of other plates: the rows
+// found are those that begin with the plate's first `found_pass` bytes (they
+// agree in that pass, and no row agrees in an earlier one), which are the first
+// row's first `found_pass` bytes. Below 4096 bytes, as every plate answered is.
+std::uint64_t RegionKey(const PlateTable& table, const Agreement& agreement) {
+    const auto first = std::find_if(agreement.candidates->begin(), agreement.candidates->end(),
+                                    [&](std::size_t row) { return agreement.Finds(table, row); });
+    return static_cast<std::uint64_t>(*first) << 32 | agreement.found_pass;
+}
+
 // Answers the plates [begin, end) of `plates` (str objects) into `columns` as
 // AnswerPlate answers their UTF-8, coding into `found`; the first that holds a
 // lone surrogate, which has no UTF-8, ends the part, its row in
@@ -409,7 +440,7 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
     const Engine& engine = TheEngine();
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
-    std::string gbk, key;
+    std::string gbk;
     for (std::size_t i = begin; i < end; ++i) {
         const StrText text(plates[i]);
         const GbkCodec::Result converted = text.ToGbk(gbk);
@@ -434,11 +465,7 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
             }
         }
         if (agreement.found_pass != 0) {
-            key.clear();
-            for (std::size_t row : *agreement.candidates) {
-                if (agreement.Finds(engine.Table(), row)) key.append(reinterpret_cast<const char*>(&row), sizeof row);
-            }
-            columns.region[i] = found.regions.Code(key, [&] {
+            columns.region[i] = found.regions.Code(RegionKey(engine.Table(), agreement), [&] {
                 std::string joined;
                 for (std::size_t row : *agreement.candidates) {
                     if (!agreement.Finds(engine.Table(), row)) continue;

@@ -11,7 +11,8 @@ import pytest
 
 import varnel
 
-PLATES = ["鄂F12345", "粤BD12345", "京N12345", "辽Y12345", "沪A1234I", "沪", "鄂F😀123", "沪A12345", "鄂F12345"]
+PLATES = ["鄂F12345", "粤BD12345", "京N12345", "辽Y12345", "沪A1234I", "沪", "鄂F😀123", "沪A12345", "鄂F12345",
+          "沪AM12345", "沪AM", "沪BH1"]  # 沪 has rows of three characters, 沪AM among them
 COLUMNS = ["车牌", "查询结果", "归属地", "今日归属地", "区划代码", "号牌类型", "有效", "原因"]
 
 
@@ -49,7 +50,7 @@ def test_column_types():
     assert frame["有效"].dtype == "boolean" and frame["车牌"].dtype == object
     assert list(frame["查询结果"].cat.categories) == ["found", "not found", "rejected"]
     # Texts that cannot be checked have no verdict, and not a False one.
-    assert frame["有效"].isna().tolist() == [False] * 6 + [True, False, False]
+    assert frame["有效"].isna().tolist() == [False] * 6 + [True] + [False] * 5
     assert frame["号牌类型"][1] == "小型新能源汽车号牌（纯电动）"
 
 
