@@ -117,8 +117,9 @@ std::string_view EnergyName(Energy energy);
 // "第5位“I”：序号不使用字母I和O"; empty for a valid plate.
 std::string CheckReason(const PlateCheck& check);
 // The check with only the fields its reason tells (the others as a new
-// PlateCheck has them): checks with equal keys have one reason, so that a
-// reason can be made once for many plates.
+// PlateCheck has them): checks with equal keys have one reason, which
+// CheckReason makes of the key as well, so that a reason can be made once for
+// many plates.
 PlateCheck ReasonKey(const PlateCheck& check);
 
 // The characters a plate can begin with, GBK: the 31 province-level

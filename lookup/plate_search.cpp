@@ -2,6 +2,7 @@
 #include "plate_search.h"
 
 #include <algorithm>
+#include <array>
 
 namespace varnel {
 namespace {
@@ -66,7 +67,17 @@ void SearchSink::AppendHeading(std::string_view plate) { AppendJoined(*this, kHe
 void SearchSink::AppendNotFound(std::string_view plate) { AppendJoined(*this, kNotFound, plate, kNotFoundEnd); }
 
 bool IsNormalized(std::string_view entry) {
-    return std::none_of(entry.begin(), entry.end(), [](char c) { return c == '-' || c == '_' || (c >= 'a' && c <= 'z'); });
+    // The bytes that NormalizePlate may remove or raise, looked up rather than
+    // compared: every plate answered is asked this twice.
+    static constexpr std::array<bool, 256> kChanged = [] {
+        std::array<bool, 256> changed{};
+        changed['-'] = changed['_'] = true;
+        for (int c = 'a'; c <= 'z'; ++c) changed[c] = true;
+        return changed;
+    }();
+    bool changed = false;
+    for (char c : entry) changed |= kChanged[static_cast<unsigned char>(c)];
+    return !changed;
 }
 
 std::string NormalizePlate(std::string_view entry) {

@@ -284,31 +284,26 @@ struct Categories {
 };
 
 
-// Codes for the distinct keys of a column, in the order they first appear, and
-// a value for each key, made when the key is first met. A plate's key is found
-// by open addressing in a table of a power of two slots, never more than half
-// full: no division and no allocation for a key met before.
-template <class Key, class Value, class Hash = std::hash<Key>>
+// Codes for the distinct keys of a column, in the order they first appear. A
+// plate's key is found by open addressing in a table of a power of two slots,
+// never more than half full: no division and no allocation for a key met before.
+template <class Key, class Hash = std::hash<Key>>
 class Coder {
 public:
-    template <class MakeValue>
-    std::int32_t Code(const Key& key, MakeValue make_value) {
+    std::int32_t Code(const Key& key) {
         if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
         std::int32_t& slot = SlotOf(key);
         if (slot < 0) {
             slot = static_cast<std::int32_t>(keys_.size());
             keys_.push_back(key);
-            values_.push_back(make_value());
         }
         return slot;
     }
-    const std::vector<Value>& Values() const { return values_; }
+    const std::vector<Key>& Keys() const { return keys_; }
     // Takes in the keys of `other`, and gives the code here of each code there.
     std::vector<std::int32_t> Merge(const Coder& other) {
         std::vector<std::int32_t> codes;
-        for (std::size_t i = 0; i < other.keys_.size(); ++i) {
-            codes.push_back(Code(other.keys_[i], [&] { return other.values_[i]; }));
-        }
+        for (const Key& key : other.keys_) codes.push_back(Code(key));
         return codes;
     }
 
@@ -331,18 +326,15 @@ private:
     std::vector<std::int32_t> slots_;  // codes, -1 for none
     int shift_ = 64;                   // 64 - log2 of the slots
     std::vector<Key> keys_;
-    std::vector<Value> values_;
 };
 
+// `text(row)` must stay valid until the categories are made.
 template <class Text>
 Categories Distinct(std::size_t rows, Text text) {
     Categories categories;
-    Coder<std::string_view, std::string_view> seen;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const std::string_view gbk = text(row);
-        categories.of_row.push_back(seen.Code(gbk, [&] { return gbk; }));
-    }
-    for (std::string_view gbk : seen.Values()) categories.texts.append(Utf8(gbk));
+    Coder<std::string_view> seen;
+    for (std::size_t row = 0; row < rows; ++row) categories.of_row.push_back(seen.Code(text(row)));
+    for (std::string_view gbk : seen.Keys()) categories.texts.append(Utf8(gbk));
     return categories;
 }
 
@@ -358,17 +350,26 @@ struct Columns {
     std::int32_t* reason;
 };
 
-// The categories of the columns whose values are known only as plates come.
-// Values may repeat under different keys (two rows of one region; two checks
-// with one reason): annotate makes the categories distinct.
+// The keys of the columns whose values are known only as plates come; their
+// texts are made once the parts are joined. Texts may repeat under different
+// keys (two rows of one region; two checks with one reason): annotate makes
+// the categories distinct.
 struct Found {
-    // By the first table row found and the bytes compared (RegionKey); the
-    // regions of the rows found, joined by "；", GBK.
-    Coder<std::uint64_t, std::string> regions;
-    Coder<int, std::string> kinds;            // by kind and energy; the kind's text, GBK
-    Coder<PlateCheck, std::string, PlateCheckHash> reasons;  // by the reason key; GBK
+    Coder<std::uint64_t> regions;  // by RegionKey
+    Coder<int> kinds;              // by KindKey
+    Coder<PlateCheck, PlateCheckHash> reasons;  // by the reason key (ReasonKey)
     std::optional<std::size_t> surrogate;  // the row of a plate with a lone surrogate, where answering stopped
 };
+
+int KindKey(const PlateCheck& check) { return static_cast<int>(check.kind) << 8 | static_cast<int>(check.energy); }
+
+// The kind's text of a key, GBK.
+std::string KindOfKey(int key) {
+    PlateCheck check;
+    check.kind = static_cast<PlateKind>(key >> 8);
+    check.energy = static_cast<Energy>(key & 0xFF);
+    return KindText(check);
+}
 
 // Categories made once and never freed: their Python texts must outlive the interpreter's end.
 const Categories& TodayPlaces() {
@@ -430,6 +431,18 @@ std::uint64_t RegionKey(const PlateTable& table, const Agreement& agreement) {
     return static_cast<std::uint64_t>(*first) << 32 | agreement.found_pass;
 }
 
+// The regions of the rows found (see RegionKey), joined by "；", GBK.
+std::string RegionsOfKey(const PlateTable& table, std::uint64_t key) {
+    const std::string_view found = std::string_view(table.Row(key >> 32)).substr(0, key & 0xFFFFFFFF);
+    std::string joined;
+    for (std::size_t row : table.RowsStartingWith(found.substr(0, 3))) {
+        if (table.Row(row).compare(0, found.size(), found) != 0) continue;
+        if (!joined.empty()) joined.append("；");
+        joined.append(FoundRegion(table, row));
+    }
+    return joined;
+}
+
 // Answers the plates [begin, end) of `plates` (str objects) into `columns` as
 // AnswerPlate answers their UTF-8, coding into `found`; the first that holds a
 // lone surrogate, which has no UTF-8, ends the part, its row in
@@ -465,23 +478,12 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
             }
         }
         if (agreement.found_pass != 0) {
-            columns.region[i] = found.regions.Code(RegionKey(engine.Table(), agreement), [&] {
-                std::string joined;
-                for (std::size_t row : *agreement.candidates) {
-                    if (!agreement.Finds(engine.Table(), row)) continue;
-                    if (!joined.empty()) joined.append("；");
-                    joined.append(FoundRegion(engine.Table(), row));
-                }
-                return joined;
-            });
+            columns.region[i] = found.regions.Code(RegionKey(engine.Table(), agreement));
         }
         const PlateCheck check = CheckPlate(gbk, engine.Today().Codes());
         columns.valid[i] = static_cast<std::int8_t>(check.valid);
-        if (check.kind != PlateKind::None) {
-            columns.kind[i] = found.kinds.Code(static_cast<int>(check.kind) << 8 | static_cast<int>(check.energy),
-                                               [&] { return KindText(check); });
-        }
-        if (!check.valid) columns.reason[i] = found.reasons.Code(ReasonKey(check), [&] { return CheckReason(check); });
+        if (check.kind != PlateKind::None) columns.kind[i] = found.kinds.Code(KindKey(check));
+        if (!check.valid) columns.reason[i] = found.reasons.Code(ReasonKey(check));
     }
 }
 
@@ -592,20 +594,22 @@ py::dict Annotate(const py::object& plates) {
         Utf8OfNamed(texts[*found.surrogate], [row = *found.surrogate] { return "plate " + std::to_string(row); });
     }
 
-    // Each column's categories: the distinct texts of its coder's values.
-    const auto categories = [count](const auto& coder, std::int32_t* codes) {
-        const std::vector<std::string>& values = coder.Values();
-        const Categories distinct = Distinct(values.size(), [&](std::size_t i) { return std::string_view(values[i]); });
+    // Each column's categories: the distinct texts of its coder's keys.
+    const auto categories = [count](const auto& coder, std::int32_t* codes, auto text_of_key) {
+        std::vector<std::string> texts;
+        for (const auto& key : coder.Keys()) texts.push_back(text_of_key(key));
+        const Categories distinct = Distinct(texts.size(), [&](std::size_t i) { return std::string_view(texts[i]); });
         Recode(codes, 0, count, distinct.of_row);
         return distinct.texts;
     };
+    const PlateTable& table = TheEngine().Table();
     py::dict result;
     result["outcome"] = py::make_tuple(outcome, py::make_tuple("found", "not found", "rejected"));
-    result["regions"] = py::make_tuple(region, categories(found.regions, columns.region));
+    result["regions"] = py::make_tuple(region, categories(found.regions, columns.region, [&](std::uint64_t key) { return RegionsOfKey(table, key); }));
     result["place"] = py::make_tuple(place, places.texts);
     result["division"] = py::make_tuple(division, divisions.texts);
-    result["kind"] = py::make_tuple(kind, categories(found.kinds, columns.kind));
-    result["reason"] = py::make_tuple(reason, categories(found.reasons, columns.reason));
+    result["kind"] = py::make_tuple(kind, categories(found.kinds, columns.kind, KindOfKey));
+    result["reason"] = py::make_tuple(reason, categories(found.reasons, columns.reason, CheckReason));
     result["valid"] = valid;
     result["plate"] = held;
     return result;

@@ -477,9 +477,10 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
         }
         // Every plate that is not valid gets a reason, inside the plate.
         ASSERT_EQ(CheckReason(check).empty(), check.valid) << entry;
-        // Checks with one reason key have one reason.
+        // Checks with one reason key have one reason, which the key itself tells.
         const auto [known, added] = reasons.try_emplace(ReasonKey(check), CheckReason(check));
         ASSERT_EQ(known->second, CheckReason(check)) << entry;
+        ASSERT_EQ(CheckReason(ReasonKey(check)), CheckReason(check)) << entry;
         ASSERT_LE(check.position, check.length) << entry;
         valid += check.valid;
     }
