@@ -60,21 +60,24 @@ public:
     // what came before the first sequence that is no UTF-8 or no GBK character.
     Result ToGbk(std::string_view utf8, std::string& gbk) const;
     // The same for text held as code points, one per `Unit` (as Python holds a
-    // str: 1, 2 or 4 bytes a character); a surrogate is no character, as in UTF-8.
+    // str: 1, 2 or 4 bytes a character); a surrogate is no character, as in
+    // UTF-8. Written to `gbk`, which has room for two bytes a character, and
+    // not into a string: one character at a time, a string's bookkeeping would
+    // cost more than the conversion. `size` is set to the bytes written.
     template <class Unit>
-    Result ToGbk(const Unit* codes, std::size_t count, std::string& gbk) const {
-        gbk.clear();
+    Result ToGbk(const Unit* codes, std::size_t count, char* gbk, std::size_t& size) const {
+        size = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const auto code = static_cast<char32_t>(codes[i]);
             if (code < 0x80) {
-                gbk += static_cast<char>(code);
+                gbk[size++] = static_cast<char>(code);
                 continue;
             }
             if (code >= 0xD800 && code <= 0xDFFF) return Result::InvalidUtf8;
             const std::uint16_t bytes = GbkOf(code);
             if (bytes == 0) return Result::NotGbk;
-            gbk += static_cast<char>(bytes >> 8);
-            gbk += static_cast<char>(bytes & 0xFF);
+            gbk[size++] = static_cast<char>(bytes >> 8);
+            gbk[size++] = static_cast<char>(bytes & 0xFF);
         }
         return Result::Converted;
     }

@@ -353,19 +353,15 @@ private:
     bool Accept(std::size_t position) {
         const Slot slot = form_.slots[position - 1];
         const Char c = plate_.At(position);
-        if (slot != Slot::Province && slot != Slot::Fixed && IsFullWidthLetterOrDigit(c)) {
-            return Fail(PlateProblem::FullWidth, position);
-        }
         switch (slot) {
             case Slot::Fixed: return true;
             case Slot::Province:
                 check_.province = static_cast<std::int8_t>(ProvinceIndex(c));
                 return check_.province >= 0 || Fail(PlateProblem::NotAProvince, position);
-            case Slot::Office: return AcceptOffice(position, c);
             default: break;
         }
-        if (SuffixKind(c) != PlateKind::None) return Fail(PlateProblem::SuffixNotLast, position);
-        if (c == kEmbassy) return Fail(PlateProblem::EmbassyNotFirst, position);
+        if (c > 0xFF) return FailDoubleByte(position, slot, c);
+        if (slot == Slot::Office) return AcceptOffice(position, c);
         if (slot == Slot::Digit) return IsDigit(c) || Fail(PlateProblem::DigitOnly, position);
         if (slot == Slot::RescueTeam) {
             return c == 'X' || c == 'S' || IsDigit(c) || Fail(PlateProblem::NotARescueTeam, position);
@@ -378,6 +374,19 @@ private:
         }
         if (slot == Slot::Serial && IsLetter(c)) return AcceptSerialLetter(position);
         return true;
+    }
+
+    // Only letters and digits stand in the slots other than the province's and
+    // the form's own characters: a double-byte character there is the problem,
+    // told by what it is.
+    bool FailDoubleByte(std::size_t position, Slot slot, Char c) {
+        if (IsFullWidthLetterOrDigit(c)) return Fail(PlateProblem::FullWidth, position);
+        if (slot == Slot::Office) return Fail(PlateProblem::OfficeNotALetter, position);
+        if (SuffixKind(c) != PlateKind::None) return Fail(PlateProblem::SuffixNotLast, position);
+        if (c == kEmbassy) return Fail(PlateProblem::EmbassyNotFirst, position);
+        if (slot == Slot::Digit) return Fail(PlateProblem::DigitOnly, position);
+        if (slot == Slot::RescueTeam) return Fail(PlateProblem::NotARescueTeam, position);
+        return Fail(PlateProblem::NotDigitOrLetter, position);
     }
 
     bool AcceptOffice(std::size_t position, Char c) {

@@ -399,8 +399,15 @@ public:
     }
 
     std::size_t Length() const { return length_; }
-    GbkCodec::Result ToGbk(std::string& gbk) const {
-        return Visit([&](const auto* codes) { return TheEngine().Codec().ToGbk(codes, length_, gbk); });
+    // The text as GBK in `room` (made large enough), or what came before the
+    // first character that has no GBK.
+    GbkCodec::Result ToGbk(std::vector<char>& room, std::string_view& gbk) const {
+        if (room.size() < length_ * 2) room.resize(length_ * 2);
+        std::size_t size = 0;
+        const GbkCodec::Result result =
+            Visit([&](const auto* codes) { return TheEngine().Codec().ToGbk(codes, length_, room.data(), size); });
+        gbk = std::string_view(room.data(), size);
+        return result;
     }
     bool HasSurrogate() const {
         return Visit([&](const auto* codes) {
@@ -453,10 +460,11 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
     const Engine& engine = TheEngine();
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
-    std::string gbk;
+    std::vector<char> room;
+    std::string_view gbk;
     for (std::size_t i = begin; i < end; ++i) {
         const StrText text(plates[i]);
-        const GbkCodec::Result converted = text.ToGbk(gbk);
+        const GbkCodec::Result converted = text.ToGbk(room, gbk);
         if (converted != GbkCodec::Result::Converted && text.HasSurrogate()) {
             found.surrogate = i;
             return;

@@ -75,19 +75,22 @@ TEST(GbkCodecTest, ConvertsCodePointsAsTheirUtf8) {
         {U"A\U0001F600", GbkCodec::Result::NotGbk, "A"},
         {std::u32string{U'A', 0xD800, U'B'}, GbkCodec::Result::InvalidUtf8, "A"},  // a lone surrogate
     };
+    // Each width converted into room for two bytes a character, past which
+    // nothing may be written.
+    const auto converted = [](const auto& codes, GbkCodec::Result expected) {
+        std::string room(codes.size() * 2 + 1, '#');
+        std::size_t size = 99;
+        EXPECT_EQ(Codec().ToGbk(codes.data(), codes.size(), room.data(), size), expected);
+        EXPECT_EQ(room.back(), '#');
+        return room.substr(0, size);
+    };
     for (const auto& c : cases) {
-        std::string gbk = "left over";
-        EXPECT_EQ(Codec().ToGbk(c.codes.data(), c.codes.size(), gbk), c.result);
-        EXPECT_EQ(gbk, c.gbk);
+        EXPECT_EQ(converted(c.codes, c.result), c.gbk);
         if (std::all_of(c.codes.begin(), c.codes.end(), [](char32_t code) { return code <= 0xFFFF; })) {
-            const std::u16string narrow(c.codes.begin(), c.codes.end());
-            EXPECT_EQ(Codec().ToGbk(narrow.data(), narrow.size(), gbk), c.result);
-            EXPECT_EQ(gbk, c.gbk);
+            EXPECT_EQ(converted(std::u16string(c.codes.begin(), c.codes.end()), c.result), c.gbk);
         }
         if (std::all_of(c.codes.begin(), c.codes.end(), [](char32_t code) { return code <= 0xFF; })) {
-            const std::basic_string<unsigned char> bytes(c.codes.begin(), c.codes.end());
-            EXPECT_EQ(Codec().ToGbk(bytes.data(), bytes.size(), gbk), c.result);
-            EXPECT_EQ(gbk, c.gbk);
+            EXPECT_EQ(converted(std::basic_string<unsigned char>(c.codes.begin(), c.codes.end()), c.result), c.gbk);
         }
     }
 }
