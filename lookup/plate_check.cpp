@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "plate_check.h"
 
+#include <array>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "plate_search.h"
-#include "plate_table.h"
 
 // Sources for the rules below. GA 36-2018, the edition in force, is registered
 // but its text is withheld (全国标准信息公共服务平台,
@@ -50,17 +50,31 @@ constexpr Province kProvinces[] = {
 constexpr int kGuangdong = 18;
 static_assert(kProvinces[kGuangdong].abbreviation == Gbk("粤"));
 
-int ProvinceIndex(Char c) {
-    // Asked of every plate checked: found by the character, not by a search of the table.
-    static const HeadIndex<int> index = [] {
-        HeadIndex<int> made;
-        for (int i = 0; i < static_cast<int>(std::size(kProvinces)); ++i) made[kProvinces[i].abbreviation] = i;
-        return made;
-    }();
-    const int* found = index.Find(c);
-    return found == nullptr ? -1 : *found;
-}
+// A perfect hash of the 31 abbreviations into 64 slots, found by a search of
+// multipliers and checked below when compiled: asked of every plate checked.
+constexpr std::size_t ProvinceSlot(Char c) { return (static_cast<std::uint32_t>(c) * 0x4C35u >> 10) & 63; }
 
+constexpr std::array<std::int8_t, 64> kProvinceBySlot = [] {
+    std::array<std::int8_t, 64> by_slot{};
+    for (std::int8_t& province : by_slot) province = -1;
+    for (std::size_t i = 0; i < std::size(kProvinces); ++i) {
+        by_slot[ProvinceSlot(kProvinces[i].abbreviation)] = static_cast<std::int8_t>(i);
+    }
+    return by_slot;
+}();
+
+constexpr bool EveryProvinceHasItsSlot() {
+    for (std::size_t i = 0; i < std::size(kProvinces); ++i) {
+        if (kProvinceBySlot[ProvinceSlot(kProvinces[i].abbreviation)] != static_cast<std::int8_t>(i)) return false;
+    }
+    return true;
+}
+static_assert(EveryProvinceHasItsSlot());
+
+int ProvinceIndex(Char c) {
+    const int province = kProvinceBySlot[ProvinceSlot(c)];
+    return province >= 0 && kProvinces[province].abbreviation == c ? province : -1;
+}
 // The classification characters that end a plate (GA 36-2007 § 5.10) and the
 // forms they mark.
 struct Suffix {

@@ -18,9 +18,8 @@ inline std::uint32_t PackedHead(std::string_view head) {
            static_cast<unsigned char>(head[2]);
 }
 
-// Values by a head (PackedHead) or another small number (below 2^32 - 1),
-// found without hashing text or dividing: open addressing in a table of a
-// power of two slots, never more than half full.
+// Values by a head (PackedHead), found without hashing text or dividing: open
+// addressing in a table of a power of two slots, never more than half full.
 template <class Value>
 class HeadIndex {
 public:
