@@ -122,3 +122,13 @@ def test_many_plates_on_threads_answer_as_few_at_a_time():
         assert values(whole[name]) == values(pieces[name]), name
     for name in ["归属地", "号牌类型", "原因"]:
         assert list(whole[name].cat.categories) == list(dict.fromkeys(whole[name].dropna())), name
+
+
+@pytest.mark.parametrize("count, dtype", [(120, "int8"), (200, "int16")])
+def test_codes_are_as_narrow_as_pandas_keeps_them(count, dtype):
+    # A reason for each plate: its last character, none a digit or letter.
+    plates = [f"京A1234{chr(0x4E00 + i)}" for i in range(count)]
+    frame = varnel.annotate(plates)
+    assert frame["原因"].tolist() == [varnel.check(p).reason for p in plates]
+    assert frame["原因"].cat.codes.dtype == dtype
+    assert frame["区划代码"].cat.codes.dtype == "int16"  # one for each of today's codes
