@@ -283,7 +283,6 @@ struct Categories {
     py::list texts;
 };
 
-
 // Codes for the distinct keys of a column, in the order they first appear. A
 // plate's key is found by open addressing in a table of a power of two slots,
 // never more than half full: no division and no allocation for a key met before.
@@ -544,17 +543,50 @@ Found AnswerAll(PyObject* const* plates, std::size_t count, const Columns& colum
     return all;
 }
 
-// The plates of `plates` (a list, a tuple or a one-dimensional NumPy array of
-// objects) in a new NumPy array of objects: the column of the plates as given,
-// and what the engine reads while the lock is released, for no other thread can
-// change it. What is no str raises TypeError, unless a plate before it holds a
-// lone surrogate: the first bad plate's error is raised.
-py::array HeldPlates(const py::object& plates) {
+// NumPy, or None where it is not installed: annotate's columns are NumPy
+// arrays, or without NumPy (and so without pandas) the standard library's.
+py::object NumPy() {
+    try {
+        return py::module_::import("numpy");
+    } catch (py::error_already_set& error) {
+        if (!error.matches(PyExc_ImportError)) throw;
+        return py::none();
+    }
+}
+
+// A new column of `count` values, and where its values are written.
+template <class Value>
+struct Column {
+    py::object values;  // a NumPy array, or an array.array
+    Value* data;
+};
+
+template <class Value>
+Column<Value> NewColumn(const py::object& numpy, std::size_t count) {
+    static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(int), "array.array holds it as 'b' or 'i'");
+    py::object values = numpy.is_none() ? py::module_::import("array").attr("array")(
+                                              sizeof(Value) == 1 ? "b" : "i", py::bytes(std::string(count * sizeof(Value), '\0')))
+                                        : py::object(py::array_t<Value>(count));
+    return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
+}
+
+// The plates of `plates` (a list, a tuple, a one-dimensional NumPy array of
+// objects, or any other iterable) in a new NumPy array of objects, or a tuple
+// without NumPy: the column of the plates as given, and what the engine reads
+// while the lock is released, for no other thread can change it. What is no
+// str raises TypeError, unless a plate before it holds a lone surrogate: the
+// first bad plate's error is raised.
+py::object HeldPlates(const py::object& numpy, const py::object& plates) {
     PyObject* const* items = nullptr;
     std::size_t count = 0;
     py::object list;
-    const auto array = py::isinstance<py::array>(plates) ? py::reinterpret_borrow<py::array>(plates) : py::array();
-    if (array && array.dtype().kind() == 'O' && array.ndim() == 1 && (array.flags() & py::array::c_style)) {
+    const auto objects = [&] {
+        if (numpy.is_none() || !py::isinstance<py::array>(plates)) return false;
+        const auto array = py::reinterpret_borrow<py::array>(plates);
+        return array.dtype().kind() == 'O' && array.ndim() == 1 && (array.flags() & py::array::c_style);
+    };
+    if (objects()) {
+        const auto array = py::reinterpret_borrow<py::array>(plates);
         items = static_cast<PyObject* const*>(array.data());
         count = static_cast<std::size_t>(array.size());
     } else {
@@ -563,8 +595,12 @@ py::array HeldPlates(const py::object& plates) {
         items = PySequence_Fast_ITEMS(list.ptr());
         count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list.ptr()));
     }
-    py::array held = py::module_::import("numpy").attr("empty")(count, py::arg("dtype") = "object");
-    auto** slots = static_cast<PyObject**>(held.mutable_data());
+    // NumPy fills a new array of objects with None, a new tuple holds nothing.
+    const py::object held = numpy.is_none() ? py::reinterpret_steal<py::object>(PyTuple_New(count))
+                                            : numpy.attr("empty")(count, py::arg("dtype") = "object");
+    if (!held) throw py::error_already_set();
+    auto** slots = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
+                                   : static_cast<PyObject**>(py::array(held).mutable_data());
     for (std::size_t i = 0; i < count; ++i) {
         PyObject* item = items[i];
         if (!PyUnicode_Check(item) || PyUnicode_READY(item) != 0) {
@@ -574,23 +610,26 @@ py::array HeldPlates(const py::object& plates) {
             throw py::error_already_set();  // the str could not be made ready: Python's error is set
         }
         Py_INCREF(item);
-        Py_XSETREF(slots[i], item);  // NumPy fills a new array of objects with None
+        Py_XSETREF(slots[i], item);
     }
     return held;
 }
 
 // The columns of `annotate` for the plates in `plates` (see HeldPlates), each
-// as codes and the categories' texts, validity as 1, 0 or -1.
+// as codes and the categories' texts, validity as 1, 0 or -1; NumPy arrays, or
+// array.array without NumPy.
 py::dict Annotate(const py::object& plates) {
-    const py::array held = HeldPlates(plates);
-    const std::size_t count = static_cast<std::size_t>(held.size());
-    PyObject* const* texts = static_cast<PyObject* const*>(held.data());
+    const py::object numpy = NumPy();
+    const py::object held = HeldPlates(numpy, plates);
+    const std::size_t count = py::len(held);
+    PyObject* const* texts = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
+                                             : static_cast<PyObject* const*>(py::array(held).data());
 
-    py::array_t<std::int8_t> outcome(count), valid(count);
-    py::array_t<std::int32_t> region(count), place(count), division(count), kind(count), reason(count);
-    const Columns columns{outcome.mutable_data(), valid.mutable_data(),  region.mutable_data(),
-                          place.mutable_data(),   division.mutable_data(), kind.mutable_data(),
-                          reason.mutable_data()};
+    const auto outcome = NewColumn<std::int8_t>(numpy, count), valid = NewColumn<std::int8_t>(numpy, count);
+    const auto region = NewColumn<std::int32_t>(numpy, count), place = NewColumn<std::int32_t>(numpy, count),
+               division = NewColumn<std::int32_t>(numpy, count), kind = NewColumn<std::int32_t>(numpy, count),
+               reason = NewColumn<std::int32_t>(numpy, count);
+    const Columns columns{outcome.data, valid.data, region.data, place.data, division.data, kind.data, reason.data};
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
     Found found;
@@ -612,13 +651,13 @@ py::dict Annotate(const py::object& plates) {
     };
     const PlateTable& table = TheEngine().Table();
     py::dict result;
-    result["outcome"] = py::make_tuple(outcome, py::make_tuple("found", "not found", "rejected"));
-    result["regions"] = py::make_tuple(region, categories(found.regions, columns.region, [&](std::uint64_t key) { return RegionsOfKey(table, key); }));
-    result["place"] = py::make_tuple(place, places.texts);
-    result["division"] = py::make_tuple(division, divisions.texts);
-    result["kind"] = py::make_tuple(kind, categories(found.kinds, columns.kind, KindOfKey));
-    result["reason"] = py::make_tuple(reason, categories(found.reasons, columns.reason, CheckReason));
-    result["valid"] = valid;
+    result["outcome"] = py::make_tuple(outcome.values, py::make_tuple("found", "not found", "rejected"));
+    result["regions"] = py::make_tuple(region.values, categories(found.regions, columns.region, [&](std::uint64_t key) { return RegionsOfKey(table, key); }));
+    result["place"] = py::make_tuple(place.values, places.texts);
+    result["division"] = py::make_tuple(division.values, divisions.texts);
+    result["kind"] = py::make_tuple(kind.values, categories(found.kinds, columns.kind, KindOfKey));
+    result["reason"] = py::make_tuple(reason.values, categories(found.reasons, columns.reason, CheckReason));
+    result["valid"] = valid.values;
     result["plate"] = held;
     return result;
 }

@@ -97,9 +97,10 @@ def test_annotate_frame_adds_the_columns_to_any_index():
         varnel.annotate_frame(frame.rename(columns={"车牌": "归属地"}), "归属地")
 
 
-def test_without_pandas_a_dict_of_lists():
-    # A Python where pandas cannot be imported.
-    program = ("import json, sys; sys.modules['pandas'] = None; import varnel; "
+@pytest.mark.parametrize("missing", [["pandas"], ["pandas", "numpy"]])
+def test_without_pandas_a_dict_of_lists(missing):
+    # A Python where these cannot be imported.
+    program = (f"import json, sys; sys.modules.update(dict.fromkeys({missing!r})); import varnel; "
                f"print(json.dumps(varnel.annotate({PLATES!r}), ensure_ascii=False))")
     done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, check=True)
     columns = json.loads(done.stdout)

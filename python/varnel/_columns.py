@@ -46,7 +46,7 @@ def annotate(plates: Iterable[str]) -> Any:
     pandas: a dict of lists, column by column."""
     columns = _varnel.annotate(_as_sequence(plates))
     if pandas is None:
-        return {name: _values(columns[key or "plate"]) for name, key in COLUMNS.items()}
+        return {name: _values(key or "plate", columns[key or "plate"]) for name, key in COLUMNS.items()}
     index = plates.index if isinstance(plates, pandas.Series) else None
     frame: Dict[str, Any] = {}
     for name, key in COLUMNS.items():
@@ -63,13 +63,15 @@ def annotate(plates: Iterable[str]) -> Any:
     return pandas.DataFrame(frame, index=index, copy=False)
 
 
-def _values(column: Any) -> List[Any]:
-    if isinstance(column, tuple):
-        codes, categories = column
-        return [None if code < 0 else categories[code] for code in codes.tolist()]
-    if column.dtype == object:
-        return column.tolist()
-    return [None if value < 0 else bool(value) for value in column.tolist()]
+def _values(key: str, column: Any) -> List[Any]:
+    """A column of the engine's (NumPy arrays, or without NumPy a tuple of the
+    plates and the standard library's arrays) as a list."""
+    if key == "plate":
+        return list(column)
+    if key == "valid":
+        return [None if value < 0 else bool(value) for value in column.tolist()]
+    codes, categories = column
+    return [None if code < 0 else categories[code] for code in codes.tolist()]
 
 
 def annotate_frame(frame: Any, column: str) -> Any:
