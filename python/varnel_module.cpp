@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "assets/version.h"
@@ -337,14 +339,16 @@ Categories Distinct(std::size_t rows, Text text) {
     return categories;
 }
 
-// The columns that `annotate` gets from the engine, a value per plate: codes
-// into categories (-1 for none), and validity (1, 0, or -1 for not checked).
+// What AnswerPart writes of each plate: the outcome (0 found, 1 not found, 2
+// rejected) and the check's verdict as they are; the row of today's places and
+// the codes into the part's own coders (-1 for none) to be made categories
+// once every part is answered.
 struct Columns {
     std::int8_t* outcome;
-    std::int8_t* valid;
+    bool* valid;
+    bool* unchecked;  // text that could not be checked has no verdict
+    std::int32_t* today_row;
     std::int32_t* region;
-    std::int32_t* place;
-    std::int32_t* division;
     std::int32_t* kind;
     std::int32_t* reason;
 };
@@ -452,13 +456,10 @@ std::string RegionsOfKey(const PlateTable& table, std::uint64_t key) {
 // Answers the plates [begin, end) of `plates` (str objects) into `columns` as
 // AnswerPlate answers their UTF-8, coding into `found`; the first that holds a
 // lone surrogate, which has no UTF-8, ends the part, its row in
-// `found.surrogate`. TodayPlaces() and TodayDivisions() are made before, with
-// the interpreter's lock held.
+// `found.surrogate`.
 void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, const Columns& columns,
                 Found& found) {
     const Engine& engine = TheEngine();
-    const Categories& places = TodayPlaces();
-    const Categories& divisions = TodayDivisions();
     std::vector<char> room;
     std::string_view gbk;
     for (std::size_t i = begin; i < end; ++i) {
@@ -469,8 +470,9 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
             return;
         }
         columns.outcome[i] = 2;  // rejected
-        columns.region[i] = columns.place[i] = columns.division[i] = columns.kind[i] = columns.reason[i] = -1;
-        columns.valid[i] = -1;
+        columns.today_row[i] = columns.region[i] = columns.kind[i] = columns.reason[i] = -1;
+        columns.valid[i] = false;
+        columns.unchecked[i] = true;
         // Each character is 1 to 4 bytes of UTF-8.
         const bool overlong = text.Length() > kLongestLine / 4 && text.Utf8Size() > kLongestLine;
         if (overlong || converted != GbkCodec::Result::Converted) continue;
@@ -479,33 +481,33 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
         if (!agreement.Rejected()) {
             columns.outcome[i] = agreement.found_pass != 0 ? 0 : 1;
             const std::optional<std::size_t> today_row = engine.Today().RowOf(agreement.plate);
-            if (today_row) {
-                columns.place[i] = places.of_row[*today_row];
-                columns.division[i] = divisions.of_row[*today_row];
-            }
+            if (today_row) columns.today_row[i] = static_cast<std::int32_t>(*today_row);
         }
         if (agreement.found_pass != 0) {
             columns.region[i] = found.regions.Code(RegionKey(engine.Table(), agreement));
         }
         const PlateCheck check = CheckPlate(gbk, engine.Today().Codes());
-        columns.valid[i] = static_cast<std::int8_t>(check.valid);
+        columns.valid[i] = check.valid;
+        columns.unchecked[i] = false;
         if (check.kind != PlateKind::None) columns.kind[i] = found.kinds.Code(KindKey(check));
         if (!check.valid) columns.reason[i] = found.reasons.Code(ReasonKey(check));
     }
 }
 
-void Recode(std::int32_t* codes, std::size_t begin, std::size_t end, const std::vector<std::int32_t>& recoded) {
-    for (std::size_t i = begin; i < end; ++i) {
-        if (codes[i] >= 0) codes[i] = recoded[codes[i]];
-    }
-}
+// The plates answered: the parts' keys joined, and for each coded column and
+// each part the code in the joined coder of each of the part's own codes.
+struct Answered {
+    Found all;
+    std::size_t part_size = 0;
+    std::vector<std::vector<std::int32_t>> regions, kinds, reasons;
+};
 
 // Answers every plate on as many threads as the machine has (one for few
 // plates). The plates go in parts of a fixed size to whichever thread is free,
-// so that a core that another program slows takes fewer; the parts'
-// categories are then joined in the order of the plates, so the answer is the
-// same on any number of threads.
-Found AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
+// so that a core that another program slows takes fewer; the parts' keys are
+// then joined in the order of the plates, so the answer is the same on any
+// number of threads.
+Answered AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
     constexpr std::size_t kPart = 16384;
     const std::size_t part_count = std::max<std::size_t>(1, (count + kPart - 1) / kPart);
     const std::size_t threads = std::clamp<std::size_t>(part_count, 1, std::max(1u, std::thread::hardware_concurrency()));
@@ -529,18 +531,22 @@ Found AnswerAll(PyObject* const* plates, std::size_t count, const Columns& colum
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }
+    Answered answered;
+    answered.part_size = kPart;
     // A part that stopped at a lone surrogate left its later rows unanswered:
     // the first such plate is all there is to tell.
     for (Found& part : parts) {
-        if (part.surrogate) return std::move(part);
+        if (part.surrogate) {
+            answered.all = std::move(part);
+            return answered;
+        }
     }
-    Found all = std::move(parts[0]);
-    for (std::size_t part = 1; part < part_count; ++part) {
-        Recode(columns.region, bound(part), bound(part + 1), all.regions.Merge(parts[part].regions));
-        Recode(columns.kind, bound(part), bound(part + 1), all.kinds.Merge(parts[part].kinds));
-        Recode(columns.reason, bound(part), bound(part + 1), all.reasons.Merge(parts[part].reasons));
+    for (Found& part : parts) {
+        answered.regions.push_back(answered.all.regions.Merge(part.regions));
+        answered.kinds.push_back(answered.all.kinds.Merge(part.kinds));
+        answered.reasons.push_back(answered.all.reasons.Merge(part.reasons));
     }
-    return all;
+    return answered;
 }
 
 // NumPy, or None where it is not installed: annotate's columns are NumPy
@@ -563,12 +569,72 @@ struct Column {
 
 template <class Value>
 Column<Value> NewColumn(const py::object& numpy, std::size_t count) {
-    static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(int), "array.array holds it as 'b' or 'i'");
+    static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(short) || sizeof(Value) == sizeof(int),
+                  "array.array holds it as 'b', 'h' or 'i'");
+    const char* typecode = sizeof(Value) == 1 ? "b" : sizeof(Value) == sizeof(short) ? "h" : "i";
     py::object values = numpy.is_none() ? py::module_::import("array").attr("array")(
-                                              sizeof(Value) == 1 ? "b" : "i", py::bytes(std::string(count * sizeof(Value), '\0')))
+                                              typecode, py::bytes(std::string(count * sizeof(Value), '\0')))
                                         : py::object(py::array_t<Value>(count));
     return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
 }
+
+// The codes of a column of `categories` categories in the narrowest integers
+// that pandas keeps for so many (fewer than 127 in 8 bits, 32767 in 16), which
+// it then takes as they are rather than copying them: `codes[i]` (-1 for none)
+// through the map of its part, the rows in parts of `part_size`.
+py::object CategoryCodes(const py::object& numpy, const std::int32_t* codes, std::size_t count, std::size_t categories,
+                         std::size_t part_size, const std::vector<std::vector<std::int32_t>>& maps) {
+    const auto written = [&](auto column) {
+        using Value = std::remove_reference_t<decltype(*column.data)>;
+        for (std::size_t part = 0; part * part_size < count; ++part) {
+            const std::vector<std::int32_t>& map = maps[part];
+            for (std::size_t i = part * part_size; i < std::min(count, (part + 1) * part_size); ++i) {
+                column.data[i] = static_cast<Value>(codes[i] < 0 ? -1 : map[codes[i]]);
+            }
+        }
+        return column.values;
+    };
+    if (categories < 127) return written(NewColumn<std::int8_t>(numpy, count));
+    if (categories < 32767) return written(NewColumn<std::int16_t>(numpy, count));
+    return written(NewColumn<std::int32_t>(numpy, count));
+}
+
+// Working memory for the codes that annotate makes categories of, kept from
+// one call to the next: memory new to a process costs a page fault a page,
+// which on a virtual machine can cost more than answering the plates it holds.
+// Up to kKeptValues are kept; calls at once each have their own.
+class Scratch {
+public:
+    explicit Scratch(std::size_t values) {
+        {
+            const std::lock_guard<std::mutex> lock(KeptMutex());
+            memory_.swap(Kept());
+        }
+        if (memory_.size() < values) memory_ = std::vector<std::int32_t>(values);
+    }
+    ~Scratch() {
+        if (memory_.size() > kKeptValues) return;
+        const std::lock_guard<std::mutex> lock(KeptMutex());
+        if (memory_.size() > Kept().size()) memory_.swap(Kept());
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::int32_t* Data() { return memory_.data(); }
+
+private:
+    static constexpr std::size_t kKeptValues = std::size_t{1} << 23;  // 32 MiB, four codes of two million plates
+    static std::mutex& KeptMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::int32_t>& Kept() {
+        static std::vector<std::int32_t> kept;
+        return kept;
+    }
+
+    std::vector<std::int32_t> memory_;
+};
 
 // The plates of `plates` (a list, a tuple, a one-dimensional NumPy array of
 // objects, or any other iterable) in a new NumPy array of objects, or a tuple
@@ -616,8 +682,8 @@ py::object HeldPlates(const py::object& numpy, const py::object& plates) {
 }
 
 // The columns of `annotate` for the plates in `plates` (see HeldPlates), each
-// as codes and the categories' texts, validity as 1, 0 or -1; NumPy arrays, or
-// array.array without NumPy.
+// as codes and the categories' texts, the verdicts as values and a mask of
+// those missing; NumPy arrays, or array.array without NumPy.
 py::dict Annotate(const py::object& plates) {
     const py::object numpy = NumPy();
     const py::object held = HeldPlates(numpy, plates);
@@ -625,39 +691,51 @@ py::dict Annotate(const py::object& plates) {
     PyObject* const* texts = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
                                              : static_cast<PyObject* const*>(py::array(held).data());
 
-    const auto outcome = NewColumn<std::int8_t>(numpy, count), valid = NewColumn<std::int8_t>(numpy, count);
-    const auto region = NewColumn<std::int32_t>(numpy, count), place = NewColumn<std::int32_t>(numpy, count),
-               division = NewColumn<std::int32_t>(numpy, count), kind = NewColumn<std::int32_t>(numpy, count),
-               reason = NewColumn<std::int32_t>(numpy, count);
-    const Columns columns{outcome.data, valid.data, region.data, place.data, division.data, kind.data, reason.data};
+    const auto outcome = NewColumn<std::int8_t>(numpy, count);
+    const auto valid = NewColumn<bool>(numpy, count), unchecked = NewColumn<bool>(numpy, count);
+    Scratch scratch(4 * count);
+    std::int32_t* const codes = scratch.Data();
+    const Columns columns{outcome.data, valid.data, unchecked.data, codes, codes + count, codes + 2 * count,
+                          codes + 3 * count};
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
-    Found found;
+    Answered answered;
     {
         py::gil_scoped_release unlocked;
-        found = AnswerAll(texts, count, columns);
+        answered = AnswerAll(texts, count, columns);
     }
-    if (found.surrogate) {
-        Utf8OfNamed(texts[*found.surrogate], [row = *found.surrogate] { return "plate " + std::to_string(row); });
+    if (const std::optional<std::size_t> row = answered.all.surrogate) {
+        Utf8OfNamed(texts[*row], [row] { return "plate " + std::to_string(*row); });
     }
 
     // Each column's categories: the distinct texts of its coder's keys.
-    const auto categories = [count](const auto& coder, std::int32_t* codes, auto text_of_key) {
+    const auto categories = [&](const auto& coder, const std::int32_t* keys_of_rows,
+                                const std::vector<std::vector<std::int32_t>>& part_maps, auto text_of_key) {
         std::vector<std::string> texts;
         for (const auto& key : coder.Keys()) texts.push_back(text_of_key(key));
         const Categories distinct = Distinct(texts.size(), [&](std::size_t i) { return std::string_view(texts[i]); });
-        Recode(codes, 0, count, distinct.of_row);
-        return distinct.texts;
+        std::vector<std::vector<std::int32_t>> maps;
+        for (const std::vector<std::int32_t>& part_map : part_maps) {
+            maps.emplace_back();
+            for (std::int32_t key : part_map) maps.back().push_back(distinct.of_row[key]);
+        }
+        return py::make_tuple(CategoryCodes(numpy, keys_of_rows, count, distinct.texts.size(), answered.part_size, maps),
+                              distinct.texts);
+    };
+    const auto today = [&](const Categories& of_rows) {
+        return py::make_tuple(CategoryCodes(numpy, columns.today_row, count, of_rows.texts.size(), count, {of_rows.of_row}),
+                              of_rows.texts);
     };
     const PlateTable& table = TheEngine().Table();
     py::dict result;
     result["outcome"] = py::make_tuple(outcome.values, py::make_tuple("found", "not found", "rejected"));
-    result["regions"] = py::make_tuple(region.values, categories(found.regions, columns.region, [&](std::uint64_t key) { return RegionsOfKey(table, key); }));
-    result["place"] = py::make_tuple(place.values, places.texts);
-    result["division"] = py::make_tuple(division.values, divisions.texts);
-    result["kind"] = py::make_tuple(kind.values, categories(found.kinds, columns.kind, KindOfKey));
-    result["reason"] = py::make_tuple(reason.values, categories(found.reasons, columns.reason, CheckReason));
-    result["valid"] = valid.values;
+    result["regions"] = categories(answered.all.regions, columns.region, answered.regions,
+                                   [&](std::uint64_t key) { return RegionsOfKey(table, key); });
+    result["place"] = today(places);
+    result["division"] = today(divisions);
+    result["kind"] = categories(answered.all.kinds, columns.kind, answered.kinds, KindOfKey);
+    result["reason"] = categories(answered.all.reasons, columns.reason, answered.reasons, CheckReason);
+    result["valid"] = py::make_tuple(valid.values, unchecked.values);
     result["plate"] = held;
     return result;
 }

@@ -53,8 +53,7 @@ def annotate(plates: Iterable[str]) -> Any:
         if key is None:
             frame[name] = pandas.Series(columns["plate"], index=index, dtype=object, copy=False)
         elif key == "valid":
-            valid = columns[key]
-            frame[name] = pandas.Series(pandas.arrays.BooleanArray(valid == 1, valid < 0), index=index)
+            frame[name] = pandas.Series(pandas.arrays.BooleanArray(*columns[key]), index=index)
         else:
             codes, categories = columns[key]
             frame[name] = pandas.Series(pandas.Categorical.from_codes(codes, categories), index=index)
@@ -69,7 +68,8 @@ def _values(key: str, column: Any) -> List[Any]:
     if key == "plate":
         return list(column)
     if key == "valid":
-        return [None if value < 0 else bool(value) for value in column.tolist()]
+        values, unchecked = column
+        return [None if none else bool(value) for value, none in zip(values.tolist(), unchecked.tolist())]
     codes, categories = column
     return [None if code < 0 else categories[code] for code in codes.tolist()]
 
