@@ -212,7 +212,7 @@ def test_threads_share_one_engine():
     def answers():
         return [(varnel.lookup(p), varnel.suggest(p)) for p in plates], varnel.extract(text)
 
-    expected = answers()
+    expected, expected_frame = answers(), varnel.annotate(plates)
     results, errors = {}, []
 
     def work(k):
@@ -230,4 +230,4 @@ def test_threads_share_one_engine():
     assert errors == []
     for k in range(4):
         assert results[k] == expected
-        assert results[k, "annotate"].equals(results[0, "annotate"])
+        assert results[k, "annotate"].equals(expected_frame)
