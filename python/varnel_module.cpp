@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -567,22 +568,52 @@ struct Column {
     Value* data;
 };
 
-template <class Value>
-Column<Value> NewColumn(const py::object& numpy, std::size_t count) {
-    static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(short) || sizeof(Value) == sizeof(int),
-                  "array.array holds it as 'b', 'h' or 'i'");
-    const char* typecode = sizeof(Value) == 1 ? "b" : sizeof(Value) == sizeof(short) ? "h" : "i";
-    py::object values = numpy.is_none() ? py::module_::import("array").attr("array")(
-                                              typecode, py::bytes(std::string(count * sizeof(Value), '\0')))
-                                        : py::object(py::array_t<Value>(count));
-    return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
-}
+// Where annotate's columns are made: with NumPy, views of one block big enough
+// for every column, since a page of memory new to the process costs a fault,
+// and NumPy asks for huge pages only for a block of 4 MiB or more (a column of
+// a million plates has 1 or 2 MiB, and its faults would cost as much as
+// answering the plates); without NumPy, arrays of the standard library.
+class ColumnMaker {
+public:
+    // Room for `bytes` bytes of columns.
+    ColumnMaker(py::object numpy, std::size_t bytes) : numpy_(std::move(numpy)) {
+        if (numpy_.is_none()) return;
+        py::array_t<std::uint8_t> block(bytes);
+        memory_ = block.mutable_data();
+        size_ = bytes;
+        block_ = std::move(block);
+    }
+
+    template <class Value>
+    Column<Value> Make(std::size_t count) {
+        static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(short) || sizeof(Value) == sizeof(int),
+                      "array.array holds it as 'b', 'h' or 'i'");
+        if (numpy_.is_none()) {
+            const char* typecode = sizeof(Value) == 1 ? "b" : sizeof(Value) == sizeof(short) ? "h" : "i";
+            py::object values = py::module_::import("array").attr("array")(
+                typecode, py::bytes(std::string(count * sizeof(Value), '\0')));
+            return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
+        }
+        used_ = (used_ + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+        if (used_ + count * sizeof(Value) > size_) throw std::logic_error("annotate's columns outgrew their block");
+        auto* data = reinterpret_cast<Value*>(memory_ + used_);
+        used_ += count * sizeof(Value);
+        return {py::array_t<Value>(count, data, block_), data};
+    }
+
+private:
+    py::object numpy_;
+    py::object block_;  // the NumPy array that owns the memory, which each column keeps alive
+    std::uint8_t* memory_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+};
 
 // The codes of a column of `categories` categories in the narrowest integers
 // that pandas keeps for so many (fewer than 127 in 8 bits, 32767 in 16), which
 // it then takes as they are rather than copying them: `codes[i]` (-1 for none)
 // through the map of its part, the rows in parts of `part_size`.
-py::object CategoryCodes(const py::object& numpy, const std::int32_t* codes, std::size_t count, std::size_t categories,
+py::object CategoryCodes(ColumnMaker& maker, const std::int32_t* codes, std::size_t count, std::size_t categories,
                          std::size_t part_size, const std::vector<std::vector<std::int32_t>>& maps) {
     const auto written = [&](auto column) {
         using Value = std::remove_reference_t<decltype(*column.data)>;
@@ -594,9 +625,9 @@ py::object CategoryCodes(const py::object& numpy, const std::int32_t* codes, std
         }
         return column.values;
     };
-    if (categories < 127) return written(NewColumn<std::int8_t>(numpy, count));
-    if (categories < 32767) return written(NewColumn<std::int16_t>(numpy, count));
-    return written(NewColumn<std::int32_t>(numpy, count));
+    if (categories < 127) return written(maker.Make<std::int8_t>(count));
+    if (categories < 32767) return written(maker.Make<std::int16_t>(count));
+    return written(maker.Make<std::int32_t>(count));
 }
 
 // Working memory for the codes that annotate makes categories of, kept from
@@ -691,8 +722,11 @@ py::dict Annotate(const py::object& plates) {
     PyObject* const* texts = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
                                              : static_cast<PyObject* const*>(py::array(held).data());
 
-    const auto outcome = NewColumn<std::int8_t>(numpy, count);
-    const auto valid = NewColumn<bool>(numpy, count), unchecked = NewColumn<bool>(numpy, count);
+    // The outcome and the verdicts (a byte each), and five columns of codes of
+    // at most four bytes each, with room to align them.
+    ColumnMaker maker(numpy, 3 * count + 5 * (4 * count + 4));
+    const auto outcome = maker.Make<std::int8_t>(count);
+    const auto valid = maker.Make<bool>(count), unchecked = maker.Make<bool>(count);
     Scratch scratch(4 * count);
     std::int32_t* const codes = scratch.Data();
     const Columns columns{outcome.data, valid.data, unchecked.data, codes, codes + count, codes + 2 * count,
@@ -719,11 +753,11 @@ py::dict Annotate(const py::object& plates) {
             maps.emplace_back();
             for (std::int32_t key : part_map) maps.back().push_back(distinct.of_row[key]);
         }
-        return py::make_tuple(CategoryCodes(numpy, keys_of_rows, count, distinct.texts.size(), answered.part_size, maps),
+        return py::make_tuple(CategoryCodes(maker, keys_of_rows, count, distinct.texts.size(), answered.part_size, maps),
                               distinct.texts);
     };
     const auto today = [&](const Categories& of_rows) {
-        return py::make_tuple(CategoryCodes(numpy, columns.today_row, count, of_rows.texts.size(), count, {of_rows.of_row}),
+        return py::make_tuple(CategoryCodes(maker, columns.today_row, count, of_rows.texts.size(), count, {of_rows.of_row}),
                               of_rows.texts);
     };
     const PlateTable& table = TheEngine().Table();
