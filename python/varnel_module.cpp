@@ -499,41 +499,48 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
 // each part the code in the joined coder of each of the part's own codes.
 struct Answered {
     Found all;
-    std::size_t part_size = 0;
     std::vector<std::vector<std::int32_t>> regions, kinds, reasons;
 };
 
-// Answers every plate on as many threads as the machine has (one for few
-// plates). The plates go in parts of a fixed size to whichever thread is free,
-// so that a core that another program slows takes fewer; the parts' keys are
-// then joined in the order of the plates, so the answer is the same on any
-// number of threads.
-Answered AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
-    constexpr std::size_t kPart = 16384;
-    const std::size_t part_count = std::max<std::size_t>(1, (count + kPart - 1) / kPart);
+// Plates are answered in parts of this many, and their codes written so.
+constexpr std::size_t kPart = 16384;
+
+std::size_t PartCount(std::size_t count) { return std::max<std::size_t>(1, (count + kPart - 1) / kPart); }
+
+// Calls `work(part)` for each of `part_count` parts on as many threads as the
+// machine has (one for one part), each thread taking the next part free, so
+// that a core that another program slows takes fewer. The first error a
+// thread meets is thrown here, once every thread has ended.
+template <class Work>
+void ForEachPart(std::size_t part_count, Work work) {
     const std::size_t threads = std::clamp<std::size_t>(part_count, 1, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<Found> parts(part_count);
     std::vector<std::exception_ptr> errors(threads);
     std::atomic<std::size_t> next_part{0};
-    const auto bound = [&](std::size_t part) { return std::min(count, part * kPart); };
-    const auto work = [&](std::size_t thread) {
+    const auto run = [&](std::size_t thread) {
         try {
-            for (std::size_t part; (part = next_part.fetch_add(1)) < part_count;) {
-                AnswerPart(plates, bound(part), bound(part + 1), columns, parts[part]);
-            }
+            for (std::size_t part; (part = next_part.fetch_add(1)) < part_count;) work(part);
         } catch (...) {
             errors[thread] = std::current_exception();
         }
     };
     std::vector<std::thread> running;
-    for (std::size_t thread = 1; thread < threads; ++thread) running.emplace_back(work, thread);
-    work(0);
+    for (std::size_t thread = 1; thread < threads; ++thread) running.emplace_back(run, thread);
+    run(0);
     for (std::thread& thread : running) thread.join();
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }
+}
+
+// Answers every plate, part by part (ForEachPart); the parts' keys are then
+// joined in the order of the plates, so the answer is the same on any number
+// of threads.
+Answered AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
+    std::vector<Found> parts(PartCount(count));
+    ForEachPart(parts.size(), [&](std::size_t part) {
+        AnswerPart(plates, part * kPart, std::min(count, (part + 1) * kPart), columns, parts[part]);
+    });
     Answered answered;
-    answered.part_size = kPart;
     // A part that stopped at a lone surrogate left its later rows unanswered:
     // the first such plate is all there is to tell.
     for (Found& part : parts) {
@@ -609,26 +616,58 @@ private:
     std::size_t used_ = 0;
 };
 
-// The codes of a column of `categories` categories in the narrowest integers
-// that pandas keeps for so many (fewer than 127 in 8 bits, 32767 in 16), which
-// it then takes as they are rather than copying them: `codes[i]` (-1 for none)
-// through the map of its part, the rows in parts of `part_size`.
-py::object CategoryCodes(ColumnMaker& maker, const std::int32_t* codes, std::size_t count, std::size_t categories,
-                         std::size_t part_size, const std::vector<std::vector<std::int32_t>>& maps) {
-    const auto written = [&](auto column) {
-        using Value = std::remove_reference_t<decltype(*column.data)>;
-        for (std::size_t part = 0; part * part_size < count; ++part) {
-            const std::vector<std::int32_t>& map = maps[part];
-            for (std::size_t i = part * part_size; i < std::min(count, (part + 1) * part_size); ++i) {
-                column.data[i] = static_cast<Value>(codes[i] < 0 ? -1 : map[codes[i]]);
-            }
+// A column of category codes: `codes[i]` (-1 for none) through the map of its
+// part (the one map, if there is one), written by parts without the
+// interpreter's lock, in the narrowest integers that pandas keeps for so many
+// categories (fewer than 127 in 8 bits, 32767 in 16), which it then takes as
+// they are rather than copying them.
+class CodeColumn {
+public:
+    CodeColumn(ColumnMaker& maker, const std::int32_t* codes, std::size_t count, std::size_t categories,
+               std::vector<std::vector<std::int32_t>> maps)
+        : codes_(codes), maps_(std::move(maps)) {
+        if (categories < 127) {
+            Make<std::int8_t>(maker, count);
+        } else if (categories < 32767) {
+            Make<std::int16_t>(maker, count);
+        } else {
+            Make<std::int32_t>(maker, count);
         }
-        return column.values;
-    };
-    if (categories < 127) return written(maker.Make<std::int8_t>(count));
-    if (categories < 32767) return written(maker.Make<std::int16_t>(count));
-    return written(maker.Make<std::int32_t>(count));
-}
+    }
+
+    const py::object& Values() const { return values_; }
+
+    void WritePart(std::size_t part, std::size_t begin, std::size_t end) const {
+        const std::int32_t* map = maps_[maps_.size() == 1 ? 0 : part].data();
+        switch (width_) {
+            case 1: Write(static_cast<std::int8_t*>(data_), map, begin, end); break;
+            case 2: Write(static_cast<std::int16_t*>(data_), map, begin, end); break;
+            default: Write(static_cast<std::int32_t*>(data_), map, begin, end); break;
+        }
+    }
+
+private:
+    template <class Value>
+    void Make(ColumnMaker& maker, std::size_t count) {
+        const Column<Value> column = maker.Make<Value>(count);
+        values_ = column.values;
+        data_ = column.data;
+        width_ = sizeof(Value);
+    }
+    template <class Value>
+    void Write(Value* out, const std::int32_t* map, std::size_t begin, std::size_t end) const {
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::int32_t code = codes_[i];
+            out[i] = static_cast<Value>(code < 0 ? -1 : map[code]);
+        }
+    }
+
+    const std::int32_t* codes_;
+    std::vector<std::vector<std::int32_t>> maps_;
+    py::object values_;
+    void* data_ = nullptr;
+    std::size_t width_ = 0;
+};
 
 // Working memory for the codes that annotate makes categories of, kept from
 // one call to the next: memory new to a process costs a page fault a page,
@@ -742,7 +781,9 @@ py::dict Annotate(const py::object& plates) {
         Utf8OfNamed(texts[*row], [row] { return "plate " + std::to_string(*row); });
     }
 
-    // Each column's categories: the distinct texts of its coder's keys.
+    // Each column's categories: the distinct texts of its coder's keys, and
+    // its codes through the map of each part.
+    std::vector<CodeColumn> code_columns;
     const auto categories = [&](const auto& coder, const std::int32_t* keys_of_rows,
                                 const std::vector<std::vector<std::int32_t>>& part_maps, auto text_of_key) {
         std::vector<std::string> texts;
@@ -753,12 +794,13 @@ py::dict Annotate(const py::object& plates) {
             maps.emplace_back();
             for (std::int32_t key : part_map) maps.back().push_back(distinct.of_row[key]);
         }
-        return py::make_tuple(CategoryCodes(maker, keys_of_rows, count, distinct.texts.size(), answered.part_size, maps),
-                              distinct.texts);
+        code_columns.emplace_back(maker, keys_of_rows, count, distinct.texts.size(), std::move(maps));
+        return py::make_tuple(code_columns.back().Values(), distinct.texts);
     };
     const auto today = [&](const Categories& of_rows) {
-        return py::make_tuple(CategoryCodes(maker, columns.today_row, count, of_rows.texts.size(), count, {of_rows.of_row}),
-                              of_rows.texts);
+        code_columns.emplace_back(maker, columns.today_row, count, of_rows.texts.size(),
+                                  std::vector<std::vector<std::int32_t>>{of_rows.of_row});
+        return py::make_tuple(code_columns.back().Values(), of_rows.texts);
     };
     const PlateTable& table = TheEngine().Table();
     py::dict result;
@@ -771,6 +813,14 @@ py::dict Annotate(const py::object& plates) {
     result["reason"] = categories(answered.all.reasons, columns.reason, answered.reasons, CheckReason);
     result["valid"] = py::make_tuple(valid.values, unchecked.values);
     result["plate"] = held;
+    {
+        py::gil_scoped_release unlocked;
+        ForEachPart(PartCount(count), [&](std::size_t part) {
+            for (const CodeColumn& column : code_columns) {
+                column.WritePart(part, part * kPart, std::min(count, (part + 1) * kPart));
+            }
+        });
+    }
     return result;
 }
 
