@@ -502,17 +502,91 @@ struct Answered {
     std::vector<std::vector<std::int32_t>> regions, kinds, reasons;
 };
 
+// The plates of `plates` (a list, a tuple, a one-dimensional NumPy array of
+// objects, or any other iterable) held in a new NumPy array of objects, or a
+// tuple without NumPy: the column of the plates as given, and what the engine
+// reads while the interpreter's lock is released, for no other thread can
+// change it. Holding a plate (a new reference to it) needs the lock; it goes
+// part by part, so that other threads can answer the parts already held.
+class HeldPlates {
+public:
+    HeldPlates(const py::object& numpy, const py::object& plates) {
+        const auto objects = [&] {
+            if (numpy.is_none() || !py::isinstance<py::array>(plates)) return false;
+            const auto array = py::reinterpret_borrow<py::array>(plates);
+            return array.dtype().kind() == 'O' && array.ndim() == 1 && (array.flags() & py::array::c_style);
+        };
+        if (objects()) {
+            const auto array = py::reinterpret_borrow<py::array>(plates);
+            items_ = static_cast<PyObject* const*>(array.data());
+            count_ = static_cast<std::size_t>(array.size());
+        } else {
+            list_ = py::reinterpret_steal<py::object>(PySequence_Fast(plates.ptr(), "annotate takes a sequence of plates"));
+            if (!list_) throw py::error_already_set();
+            items_ = PySequence_Fast_ITEMS(list_.ptr());
+            count_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list_.ptr()));
+        }
+        // NumPy fills a new array of objects with None, a new tuple holds nothing.
+        column_ = numpy.is_none() ? py::reinterpret_steal<py::object>(PyTuple_New(count_))
+                                  : numpy.attr("empty")(count_, py::arg("dtype") = "object");
+        if (!column_) throw py::error_already_set();
+        slots_ = numpy.is_none() ? &PyTuple_GET_ITEM(column_.ptr(), 0)
+                                 : static_cast<PyObject**>(py::array(column_).mutable_data());
+    }
+
+    std::size_t Count() const { return count_; }
+    const py::object& Column() const { return column_; }
+    PyObject* const* Plates() const { return slots_; }
+
+    // Holds the plates [begin, end), the lock held; false at the first that
+    // is no str (or a str that cannot be made ready), which is not held.
+    bool Hold(std::size_t begin, std::size_t end) noexcept {
+        for (std::size_t i = begin; i < end; ++i) {
+            PyObject* item = items_[i];
+            if (!PyUnicode_Check(item) || PyUnicode_READY(item) != 0) {
+                bad_row_ = i;
+                return false;
+            }
+            Py_INCREF(item);
+            Py_XSETREF(slots_[i], item);
+        }
+        return true;
+    }
+
+    // The error of the first bad plate, where Hold stopped: TypeError for what
+    // is no str, unless a plate before it holds a lone surrogate.
+    [[noreturn]] void RaiseBadPlate() const {
+        for (std::size_t row = 0; row <= bad_row_; ++row) {
+            Utf8OfNamed(items_[row], [row] { return "plate " + std::to_string(row); });
+        }
+        throw py::error_already_set();  // the str could not be made ready: Python's error is set
+    }
+
+private:
+    py::object list_;  // the items, where `plates` is no array of objects
+    PyObject* const* items_ = nullptr;
+    std::size_t count_ = 0;
+    py::object column_;
+    PyObject** slots_ = nullptr;
+    std::size_t bad_row_ = 0;
+};
+
 // Plates are answered in parts of this many, and their codes written so.
 constexpr std::size_t kPart = 16384;
 
 std::size_t PartCount(std::size_t count) { return std::max<std::size_t>(1, (count + kPart - 1) / kPart); }
 
+struct NothingKept {};
+
 // Calls `work(part)` for each of `part_count` parts on as many threads as the
 // machine has (one for one part), each thread taking the next part free, so
-// that a core that another program slows takes fewer. The first error a
-// thread meets is thrown here, once every thread has ended.
-template <class Work>
-void ForEachPart(std::size_t part_count, Work work) {
+// that a core that another program slows takes fewer. The calling thread
+// first calls `first()`, while the others already take parts, and then takes
+// parts itself, with a `Kept` made (the interpreter's lock released, say). The
+// first error a thread meets is thrown here, once every thread has ended.
+template <class Kept = NothingKept, class Work, class First = void (*)() noexcept>
+void ForEachPart(std::size_t part_count, Work work, First first = [] () noexcept {}) {
+    static_assert(std::is_nothrow_invocable_v<First&>, "the other threads may wait for what it does");
     const std::size_t threads = std::clamp<std::size_t>(part_count, 1, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> errors(threads);
     std::atomic<std::size_t> next_part{0};
@@ -525,21 +599,44 @@ void ForEachPart(std::size_t part_count, Work work) {
     };
     std::vector<std::thread> running;
     for (std::size_t thread = 1; thread < threads; ++thread) running.emplace_back(run, thread);
-    run(0);
-    for (std::thread& thread : running) thread.join();
+    first();
+    {
+        [[maybe_unused]] const Kept kept;
+        run(0);
+        for (std::thread& thread : running) thread.join();
+    }
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }
 }
 
-// Answers every plate, part by part (ForEachPart); the parts' keys are then
-// joined in the order of the plates, so the answer is the same on any number
-// of threads.
-Answered AnswerAll(PyObject* const* plates, std::size_t count, const Columns& columns) {
+// Holds and answers every plate, part by part (ForEachPart): the calling
+// thread, which has the interpreter's lock, holds the plates while the others
+// answer the parts held, then releases the lock and answers too. The parts'
+// keys are then joined in the order of the plates, so the answer is the same
+// on any number of threads. A plate that cannot be held raises its error.
+Answered AnswerAll(HeldPlates& plates, const Columns& columns) {
+    const std::size_t count = plates.Count();
+    const auto bound = [count](std::size_t part) { return std::min(count, part * kPart); };
     std::vector<Found> parts(PartCount(count));
-    ForEachPart(parts.size(), [&](std::size_t part) {
-        AnswerPart(plates, part * kPart, std::min(count, (part + 1) * kPart), columns, parts[part]);
-    });
+    std::atomic<std::size_t> held_parts{0};
+    std::atomic<bool> stopped{false};  // at a plate that could not be held: held_parts stays as it is
+    const auto hold = [&]() noexcept {
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            if (!plates.Hold(bound(part), bound(part + 1))) break;
+            held_parts.store(part + 1, std::memory_order_release);
+        }
+        stopped.store(held_parts.load() < parts.size(), std::memory_order_release);
+    };
+    const auto answer = [&](std::size_t part) {
+        while (held_parts.load(std::memory_order_acquire) <= part) {
+            if (stopped.load(std::memory_order_acquire) && held_parts.load(std::memory_order_acquire) <= part) return;
+            std::this_thread::yield();
+        }
+        AnswerPart(plates.Plates(), bound(part), bound(part + 1), columns, parts[part]);
+    };
+    ForEachPart<py::gil_scoped_release>(parts.size(), answer, hold);
+    if (stopped) plates.RaiseBadPlate();
     Answered answered;
     // A part that stopped at a lone surrogate left its later rows unanswered:
     // the first such plate is all there is to tell.
@@ -706,60 +803,13 @@ private:
     std::vector<std::int32_t> memory_;
 };
 
-// The plates of `plates` (a list, a tuple, a one-dimensional NumPy array of
-// objects, or any other iterable) in a new NumPy array of objects, or a tuple
-// without NumPy: the column of the plates as given, and what the engine reads
-// while the lock is released, for no other thread can change it. What is no
-// str raises TypeError, unless a plate before it holds a lone surrogate: the
-// first bad plate's error is raised.
-py::object HeldPlates(const py::object& numpy, const py::object& plates) {
-    PyObject* const* items = nullptr;
-    std::size_t count = 0;
-    py::object list;
-    const auto objects = [&] {
-        if (numpy.is_none() || !py::isinstance<py::array>(plates)) return false;
-        const auto array = py::reinterpret_borrow<py::array>(plates);
-        return array.dtype().kind() == 'O' && array.ndim() == 1 && (array.flags() & py::array::c_style);
-    };
-    if (objects()) {
-        const auto array = py::reinterpret_borrow<py::array>(plates);
-        items = static_cast<PyObject* const*>(array.data());
-        count = static_cast<std::size_t>(array.size());
-    } else {
-        list = py::reinterpret_steal<py::object>(PySequence_Fast(plates.ptr(), "annotate takes a sequence of plates"));
-        if (!list) throw py::error_already_set();
-        items = PySequence_Fast_ITEMS(list.ptr());
-        count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list.ptr()));
-    }
-    // NumPy fills a new array of objects with None, a new tuple holds nothing.
-    const py::object held = numpy.is_none() ? py::reinterpret_steal<py::object>(PyTuple_New(count))
-                                            : numpy.attr("empty")(count, py::arg("dtype") = "object");
-    if (!held) throw py::error_already_set();
-    auto** slots = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
-                                   : static_cast<PyObject**>(py::array(held).mutable_data());
-    for (std::size_t i = 0; i < count; ++i) {
-        PyObject* item = items[i];
-        if (!PyUnicode_Check(item) || PyUnicode_READY(item) != 0) {
-            for (std::size_t row = 0; row <= i; ++row) {
-                Utf8OfNamed(items[row], [row] { return "plate " + std::to_string(row); });
-            }
-            throw py::error_already_set();  // the str could not be made ready: Python's error is set
-        }
-        Py_INCREF(item);
-        Py_XSETREF(slots[i], item);
-    }
-    return held;
-}
-
 // The columns of `annotate` for the plates in `plates` (see HeldPlates), each
 // as codes and the categories' texts, the verdicts as values and a mask of
 // those missing; NumPy arrays, or array.array without NumPy.
 py::dict Annotate(const py::object& plates) {
     const py::object numpy = NumPy();
-    const py::object held = HeldPlates(numpy, plates);
-    const std::size_t count = py::len(held);
-    PyObject* const* texts = numpy.is_none() ? &PyTuple_GET_ITEM(held.ptr(), 0)
-                                             : static_cast<PyObject* const*>(py::array(held).data());
+    HeldPlates held(numpy, plates);
+    const std::size_t count = held.Count();
 
     // The outcome and the verdicts (a byte each), and five columns of codes of
     // at most four bytes each, with room to align them.
@@ -772,13 +822,9 @@ py::dict Annotate(const py::object& plates) {
                           codes + 3 * count};
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
-    Answered answered;
-    {
-        py::gil_scoped_release unlocked;
-        answered = AnswerAll(texts, count, columns);
-    }
+    const Answered answered = AnswerAll(held, columns);
     if (const std::optional<std::size_t> row = answered.all.surrogate) {
-        Utf8OfNamed(texts[*row], [row] { return "plate " + std::to_string(*row); });
+        Utf8OfNamed(held.Plates()[*row], [row] { return "plate " + std::to_string(*row); });
     }
 
     // Each column's categories: the distinct texts of its coder's keys, and
@@ -812,7 +858,7 @@ py::dict Annotate(const py::object& plates) {
     result["kind"] = categories(answered.all.kinds, columns.kind, answered.kinds, KindOfKey);
     result["reason"] = categories(answered.all.reasons, columns.reason, answered.reasons, CheckReason);
     result["valid"] = py::make_tuple(valid.values, unchecked.values);
-    result["plate"] = held;
+    result["plate"] = held.Column();
     {
         py::gil_scoped_release unlocked;
         ForEachPart(PartCount(count), [&](std::size_t part) {

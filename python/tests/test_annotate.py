@@ -79,6 +79,8 @@ def test_no_plates():
     (["x", "😀鄂\ud800"], ValueError, "plate 1: .*position 2"),  # after a character outside GBK
     (["x", "\udfff", None], ValueError, "plate 1: .*position 0"),  # the first bad plate is told
     (["x"] * 30_000 + ["\ud800"] + ["y"] * 30_000, ValueError, "plate 30000: "),  # found on another thread
+    (["x"] * 40_000 + [None] + ["y"] * 40_000, TypeError, "plate 40000 must be str"),  # parts before it answered
+    (["x"] * 20_000 + ["\ud800"] + ["y"] * 20_000 + [b"z"], ValueError, "plate 20000: "),
 ])
 def test_bad_plates(plates, error, message):
     with pytest.raises(error, match=message):
