@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -766,43 +766,6 @@ private:
     std::size_t width_ = 0;
 };
 
-// Working memory for the codes that annotate makes categories of, kept from
-// one call to the next: memory new to a process costs a page fault a page,
-// which on a virtual machine can cost more than answering the plates it holds.
-// Up to kKeptValues are kept; calls at once each have their own.
-class Scratch {
-public:
-    explicit Scratch(std::size_t values) {
-        {
-            const std::lock_guard<std::mutex> lock(KeptMutex());
-            memory_.swap(Kept());
-        }
-        if (memory_.size() < values) memory_ = std::vector<std::int32_t>(values);
-    }
-    ~Scratch() {
-        if (memory_.size() > kKeptValues) return;
-        const std::lock_guard<std::mutex> lock(KeptMutex());
-        if (memory_.size() > Kept().size()) memory_.swap(Kept());
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    std::int32_t* Data() { return memory_.data(); }
-
-private:
-    static constexpr std::size_t kKeptValues = std::size_t{1} << 23;  // 32 MiB, four codes of two million plates
-    static std::mutex& KeptMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::int32_t>& Kept() {
-        static std::vector<std::int32_t> kept;
-        return kept;
-    }
-
-    std::vector<std::int32_t> memory_;
-};
-
 // The columns of `annotate` for the plates in `plates` (see HeldPlates), each
 // as codes and the categories' texts, the verdicts as values and a mask of
 // those missing; NumPy arrays, or array.array without NumPy.
@@ -816,8 +779,9 @@ py::dict Annotate(const py::object& plates) {
     ColumnMaker maker(numpy, 3 * count + 5 * (4 * count + 4));
     const auto outcome = maker.Make<std::int8_t>(count);
     const auto valid = maker.Make<bool>(count), unchecked = maker.Make<bool>(count);
-    Scratch scratch(4 * count);
-    std::int32_t* const codes = scratch.Data();
+    // Four codes a plate, each written before it is read.
+    const std::unique_ptr<std::int32_t[]> scratch(new std::int32_t[4 * count]);
+    std::int32_t* const codes = scratch.get();
     const Columns columns{outcome.data, valid.data, unchecked.data, codes, codes + count, codes + 2 * count,
                           codes + 3 * count};
     const Categories& places = TodayPlaces();

@@ -135,3 +135,17 @@ def test_codes_are_as_narrow_as_pandas_keeps_them(count, dtype):
     assert frame["原因"].tolist() == [varnel.check(p).reason for p in plates]
     assert frame["原因"].cat.codes.dtype == dtype
     assert frame["区划代码"].cat.codes.dtype == "int16"  # one for each of today's codes
+
+
+def test_columns_kept_outlive_later_calls():
+    # A column kept from a frame keeps its memory: later calls, on other
+    # plates, are given other memory, even once the rest of the frame is gone.
+    first = varnel.annotate(PLATES)
+    expected = {name: first[name].tolist() for name in COLUMNS}
+    kept = {name: first[name] for name in ["车牌", "归属地", "有效"]}
+    del first
+    others = [p[::-1] for p in PLATES] * 20_000
+    for _ in range(3):
+        assert len(varnel.annotate(others)) == len(others)
+    for name, column in kept.items():
+        assert column.tolist() == expected[name], name
