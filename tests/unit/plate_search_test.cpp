@@ -170,6 +170,22 @@ TEST(NormalizePlateTest, RaisesLettersAndDropsDashesAndUnderscores) {
     EXPECT_EQ(NormalizePlate("\x81-_"), "\x81_");
 }
 
+// Every byte at every place of a word and of the short end of an entry: only
+// "-", "_" and a to z make an entry need normalising.
+TEST(NormalizePlateTest, TellsWhichEntriesNeedIt) {
+    for (std::size_t length : {1, 7, 8, 9, 16, 19}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string entry(length, '\xB0');  // a lead byte, as in a plate's first character
+                entry[at] = static_cast<char>(byte);
+                const bool changes = byte == '-' || byte == '_' || (byte >= 'a' && byte <= 'z');
+                ASSERT_EQ(IsNormalized(entry), !changes) << "byte " << byte << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_TRUE(IsNormalized(""));
+}
+
 TEST(SearchPlateTest, PrecisionPanelKeepsItsTextForShortPlates) {
     // After 沪A0001 the panel reads 低; a12 with the option on shows nothing new.
     RecordingSink sink;
