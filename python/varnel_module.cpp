@@ -77,26 +77,20 @@ struct Answer {
     PlateCheck check;
 };
 
-// The answer to a plate converted to GBK.
-Answer AnswerGbk(std::string_view gbk) {
-    const Engine& engine = TheEngine();
-    Answer answer;
-    answer.gbk = true;
-    answer.finding = Find(engine.Table(), gbk, true);
-    if (answer.finding.outcome != SearchOutcome::Rejected) answer.today_row = engine.Today().RowOf(answer.finding.plate);
-    answer.check = CheckPlate(gbk, engine.Today().Codes());
-    return answer;
-}
-
 Answer AnswerPlate(std::string_view utf8) {
+    const Engine& engine = TheEngine();
     Answer answer;
     if (utf8.size() > kLongestLine) {
         answer.overlong = true;
         return answer;
     }
     std::string gbk;
-    if (TheEngine().Codec().ToGbk(utf8, gbk) != GbkCodec::Result::Converted) return answer;
-    return AnswerGbk(gbk);
+    answer.gbk = engine.Codec().ToGbk(utf8, gbk) == GbkCodec::Result::Converted;
+    if (!answer.gbk) return answer;
+    answer.finding = Find(engine.Table(), gbk, true);
+    if (answer.finding.outcome != SearchOutcome::Rejected) answer.today_row = engine.Today().RowOf(answer.finding.plate);
+    answer.check = CheckPlate(gbk, engine.Today().Codes());
+    return answer;
 }
 
 py::object TextOrNone(std::string_view gbk, std::string_view none) {
@@ -442,14 +436,14 @@ std::uint64_t RegionKey(const PlateTable& table, const Agreement& agreement) {
     return static_cast<std::uint64_t>(*first) << 32 | agreement.found_pass;
 }
 
-// The regions of the rows found (see RegionKey), joined by "；", GBK.
+// The regions of the rows found (see RegionKey), joined by "；", GBK: the
+// plate's first `found_pass` bytes, searched for, find those rows.
 std::string RegionsOfKey(const PlateTable& table, std::uint64_t key) {
-    const std::string_view found = std::string_view(table.Row(key >> 32)).substr(0, key & 0xFFFFFFFF);
+    const Finding finding = Find(table, std::string_view(table.Row(key >> 32)).substr(0, key & 0xFFFFFFFF), true);
     std::string joined;
-    for (std::size_t row : table.RowsStartingWith(found.substr(0, 3))) {
-        if (table.Row(row).compare(0, found.size(), found) != 0) continue;
+    for (const auto& [row, region] : finding.regions) {
         if (!joined.empty()) joined.append("；");
-        joined.append(FoundRegion(table, row));
+        joined.append(region);
     }
     return joined;
 }
