@@ -75,6 +75,7 @@ int ProvinceIndex(Char c) {
     const int province = kProvinceBySlot[ProvinceSlot(c)];
     return province >= 0 && kProvinces[province].abbreviation == c ? province : -1;
 }
+
 // The classification characters that end a plate (GA 36-2007 § 5.10) and the
 // forms they mark.
 struct Suffix {

@@ -14,7 +14,7 @@ except ImportError:  # pandas is optional: annotate then gives lists
     pandas = None
 
 # The columns' names, in order, and the engine's column behind each.
-COLUMNS = {"车牌": None, "查询结果": "outcome", "归属地": "regions", "今日归属地": "place", "区划代码": "division",
+COLUMNS = {"车牌": "plate", "查询结果": "outcome", "归属地": "regions", "今日归属地": "place", "区划代码": "division",
            "号牌类型": "kind", "有效": "valid", "原因": "reason"}
 
 
@@ -46,12 +46,12 @@ def annotate(plates: Iterable[str]) -> Any:
     pandas: a dict of lists, column by column."""
     columns = _varnel.annotate(_as_sequence(plates))
     if pandas is None:
-        return {name: _values(key or "plate", columns[key or "plate"]) for name, key in COLUMNS.items()}
+        return {name: _values(key, columns[key]) for name, key in COLUMNS.items()}
     index = plates.index if isinstance(plates, pandas.Series) else None
     frame: Dict[str, Any] = {}
     for name, key in COLUMNS.items():
-        if key is None:
-            frame[name] = pandas.Series(columns["plate"], index=index, dtype=object, copy=False)
+        if key == "plate":
+            frame[name] = pandas.Series(columns[key], index=index, dtype=object, copy=False)
         elif key == "valid":
             frame[name] = pandas.Series(pandas.arrays.BooleanArray(*columns[key]), index=index)
         else:
