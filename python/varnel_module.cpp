@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,11 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "assets/version.h"
 #include "lookup/engine.h"
@@ -334,6 +340,15 @@ Categories Distinct(std::size_t rows, Text text) {
     return categories;
 }
 
+// Plates are answered in parts of this many, and their codes written so.
+constexpr std::size_t kPart = 16384;
+
+// A code into a part's own coder, which has at most kPart keys, or a row of
+// today's places (fewer: see Annotate); -1 for none. Two bytes, not four: the
+// codes are written once and read once, and memory is what that costs.
+using PartCode = std::int16_t;
+static_assert(kPart <= std::numeric_limits<PartCode>::max() + 1, "every code in a part fits");
+
 // What AnswerPart writes of each plate: the outcome (0 found, 1 not found, 2
 // rejected) and the check's verdict as they are; the row of today's places and
 // the codes into the part's own coders (-1 for none) to be made categories
@@ -342,10 +357,10 @@ struct Columns {
     std::int8_t* outcome;
     bool* valid;
     bool* unchecked;  // text that could not be checked has no verdict
-    std::int32_t* today_row;
-    std::int32_t* region;
-    std::int32_t* kind;
-    std::int32_t* reason;
+    PartCode* today_row;
+    PartCode* region;
+    PartCode* kind;
+    PartCode* reason;
 };
 
 // The keys of the columns whose values are known only as plates come; their
@@ -476,16 +491,16 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
         if (!agreement.Rejected()) {
             columns.outcome[i] = agreement.found_pass != 0 ? 0 : 1;
             const std::optional<std::size_t> today_row = engine.Today().RowOf(agreement.plate);
-            if (today_row) columns.today_row[i] = static_cast<std::int32_t>(*today_row);
+            if (today_row) columns.today_row[i] = static_cast<PartCode>(*today_row);
         }
         if (agreement.found_pass != 0) {
-            columns.region[i] = found.regions.Code(RegionKey(engine.Table(), agreement));
+            columns.region[i] = static_cast<PartCode>(found.regions.Code(RegionKey(engine.Table(), agreement)));
         }
         const PlateCheck check = CheckPlate(gbk, engine.Today().Codes());
         columns.valid[i] = check.valid;
         columns.unchecked[i] = false;
-        if (check.kind != PlateKind::None) columns.kind[i] = found.kinds.Code(KindKey(check));
-        if (!check.valid) columns.reason[i] = found.reasons.Code(ReasonKey(check));
+        if (check.kind != PlateKind::None) columns.kind[i] = static_cast<PartCode>(found.kinds.Code(KindKey(check)));
+        if (!check.valid) columns.reason[i] = static_cast<PartCode>(found.reasons.Code(ReasonKey(check)));
     }
 }
 
@@ -495,6 +510,23 @@ struct Answered {
     Found all;
     std::vector<std::vector<std::int32_t>> regions, kinds, reasons;
 };
+
+// Asks the kernel, where it can be asked, to give the memory [data, data +
+// bytes) in huge pages as it is first written: NumPy asks so for every large
+// array it makes but one filled with zeros (as an array of objects is), and a
+// page fault costs as much as answering some hundred plates.
+void AskHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    // Advice only: where it is not taken, the pages are small, and as good.
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    static_cast<void>(data);
+    static_cast<void>(bytes);
+#endif
+}
 
 // The plates of `plates` (a list, a tuple, a one-dimensional NumPy array of
 // objects, or any other iterable) held in a new NumPy array of objects, or a
@@ -520,12 +552,14 @@ public:
             items_ = PySequence_Fast_ITEMS(list_.ptr());
             count_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(list_.ptr()));
         }
-        // NumPy fills a new array of objects with None, a new tuple holds nothing.
+        // A new tuple holds nothing, nor does an array of objects that NumPy
+        // makes for no given memory (numpy.empty would fill it with None).
         column_ = numpy.is_none() ? py::reinterpret_steal<py::object>(PyTuple_New(count_))
-                                  : numpy.attr("empty")(count_, py::arg("dtype") = "object");
+                                  : py::array(py::dtype::from_args(py::str("O")), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count_)});
         if (!column_) throw py::error_already_set();
         slots_ = numpy.is_none() ? &PyTuple_GET_ITEM(column_.ptr(), 0)
                                  : static_cast<PyObject**>(py::array(column_).mutable_data());
+        AskHugePages(slots_, count_ * sizeof(PyObject*));
     }
 
     std::size_t Count() const { return count_; }
@@ -564,9 +598,6 @@ private:
     PyObject** slots_ = nullptr;
     std::size_t bad_row_ = 0;
 };
-
-// Plates are answered in parts of this many, and their codes written so.
-constexpr std::size_t kPart = 16384;
 
 std::size_t PartCount(std::size_t count) { return std::max<std::size_t>(1, (count + kPart - 1) / kPart); }
 
@@ -684,6 +715,18 @@ public:
 
     template <class Value>
     Column<Value> Make(std::size_t count) {
+        if (numpy_.is_none()) return MakeApart<Value>(count);
+        used_ = (used_ + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+        if (used_ + count * sizeof(Value) > size_) throw std::logic_error("annotate's columns outgrew their block");
+        auto* data = reinterpret_cast<Value*>(memory_ + used_);
+        used_ += count * sizeof(Value);
+        return {py::array_t<Value>(count, data, block_), data};
+    }
+
+    // A column that is no view of the block, for working values that go when
+    // the call ends (with NumPy, memory that NumPy asks huge pages for).
+    template <class Value>
+    Column<Value> MakeApart(std::size_t count) {
         static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(short) || sizeof(Value) == sizeof(int),
                       "array.array holds it as 'b', 'h' or 'i'");
         if (numpy_.is_none()) {
@@ -692,11 +735,8 @@ public:
                 typecode, py::bytes(std::string(count * sizeof(Value), '\0')));
             return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
         }
-        used_ = (used_ + alignof(Value) - 1) / alignof(Value) * alignof(Value);
-        if (used_ + count * sizeof(Value) > size_) throw std::logic_error("annotate's columns outgrew their block");
-        auto* data = reinterpret_cast<Value*>(memory_ + used_);
-        used_ += count * sizeof(Value);
-        return {py::array_t<Value>(count, data, block_), data};
+        py::array_t<Value> values(count);
+        return {values, values.mutable_data()};
     }
 
 private:
@@ -714,9 +754,13 @@ private:
 // they are rather than copying them.
 class CodeColumn {
 public:
-    CodeColumn(ColumnMaker& maker, const std::int32_t* codes, std::size_t count, std::size_t categories,
+    CodeColumn(ColumnMaker& maker, const PartCode* codes, std::size_t count, std::size_t categories,
                std::vector<std::vector<std::int32_t>> maps)
         : codes_(codes), maps_(std::move(maps)) {
+        // Each map begins with the code of none, so that writing a code takes
+        // no branch: whether a plate has a code is as hard to foretell as the
+        // plates are varied, and a wrong guess costs more than the rest.
+        for (std::vector<std::int32_t>& map : maps_) map.insert(map.begin(), -1);
         if (categories < 127) {
             Make<std::int8_t>(maker, count);
         } else if (categories < 32767) {
@@ -747,13 +791,10 @@ private:
     }
     template <class Value>
     void Write(Value* out, const std::int32_t* map, std::size_t begin, std::size_t end) const {
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::int32_t code = codes_[i];
-            out[i] = static_cast<Value>(code < 0 ? -1 : map[code]);
-        }
+        for (std::size_t i = begin; i < end; ++i) out[i] = static_cast<Value>(map[codes_[i] + 1]);
     }
 
-    const std::int32_t* codes_;
+    const PartCode* codes_;
     std::vector<std::vector<std::int32_t>> maps_;
     py::object values_;
     void* data_ = nullptr;
@@ -774,12 +815,15 @@ py::dict Annotate(const py::object& plates) {
     const auto outcome = maker.Make<std::int8_t>(count);
     const auto valid = maker.Make<bool>(count), unchecked = maker.Make<bool>(count);
     // Four codes a plate, each written before it is read.
-    const std::unique_ptr<std::int32_t[]> scratch(new std::int32_t[4 * count]);
-    std::int32_t* const codes = scratch.get();
+    const Column<PartCode> scratch = maker.MakeApart<PartCode>(4 * count);
+    PartCode* const codes = scratch.data;
     const Columns columns{outcome.data, valid.data, unchecked.data, codes, codes + count, codes + 2 * count,
                           codes + 3 * count};
     const Categories& places = TodayPlaces();
     const Categories& divisions = TodayDivisions();
+    if (places.of_row.size() > static_cast<std::size_t>(std::numeric_limits<PartCode>::max())) {
+        throw std::length_error("today's places have more rows than annotate codes");
+    }
     const Answered answered = AnswerAll(held, columns);
     if (const std::optional<std::size_t> row = answered.all.surrogate) {
         Utf8OfNamed(held.Plates()[*row], [row] { return "plate " + std::to_string(*row); });
@@ -788,7 +832,7 @@ py::dict Annotate(const py::object& plates) {
     // Each column's categories: the distinct texts of its coder's keys, and
     // its codes through the map of each part.
     std::vector<CodeColumn> code_columns;
-    const auto categories = [&](const auto& coder, const std::int32_t* keys_of_rows,
+    const auto categories = [&](const auto& coder, const PartCode* keys_of_rows,
                                 const std::vector<std::vector<std::int32_t>>& part_maps, auto text_of_key) {
         std::vector<std::string> texts;
         for (const auto& key : coder.Keys()) texts.push_back(text_of_key(key));
