@@ -2,7 +2,6 @@
 #include "plate_check.h"
 
 #include <array>
-#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
@@ -499,25 +498,6 @@ PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {
             .Run();
     }
     return Invalid(check, PlateProblem::WrongLength);
-}
-
-bool operator==(const PlateCheck& a, const PlateCheck& b) {
-    return a.valid == b.valid && a.kind == b.kind && a.energy == b.energy && a.problem == b.problem &&
-           a.length == b.length && a.position == b.position && a.other_position == b.other_position &&
-           a.character == b.character && a.province == b.province && a.office == b.office;
-}
-
-std::size_t PlateCheckHash::operator()(const PlateCheck& check) const {
-    // The small fields packed into one number, the unbounded length mixed in.
-    const std::uint64_t packed =
-        static_cast<std::uint64_t>(check.valid) | static_cast<std::uint64_t>(check.kind) << 1 |
-        static_cast<std::uint64_t>(check.energy) << 6 | static_cast<std::uint64_t>(check.problem) << 8 |
-        static_cast<std::uint64_t>(check.position & 0xFF) << 16 |
-        static_cast<std::uint64_t>(check.other_position & 0xFF) << 24 |
-        static_cast<std::uint64_t>(check.character) << 32 |
-        static_cast<std::uint64_t>(static_cast<std::uint8_t>(check.province)) << 48 |
-        static_cast<std::uint64_t>(static_cast<unsigned char>(check.office)) << 56;
-    return std::hash<std::uint64_t>()(packed ^ (static_cast<std::uint64_t>(check.length) * 0x9E3779B97F4A7C15u));
 }
 
 std::string_view PlateKindName(PlateKind kind) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,10 +77,26 @@ struct PlateCheck {
 };
 
 // Checks whose fields are all equal have the same texts: for keeping each
-// distinct check's texts once.
-bool operator==(const PlateCheck& a, const PlateCheck& b);
+// distinct check's texts once. Inline: coding checks in bulk asks them of
+// nearly every plate.
+inline bool operator==(const PlateCheck& a, const PlateCheck& b) {
+    return a.valid == b.valid && a.kind == b.kind && a.energy == b.energy && a.problem == b.problem &&
+           a.length == b.length && a.position == b.position && a.other_position == b.other_position &&
+           a.character == b.character && a.province == b.province && a.office == b.office;
+}
 struct PlateCheckHash {
-    std::size_t operator()(const PlateCheck& check) const;
+    std::size_t operator()(const PlateCheck& check) const {
+        // The small fields packed into one number, the unbounded length mixed in.
+        const std::uint64_t packed =
+            static_cast<std::uint64_t>(check.valid) | static_cast<std::uint64_t>(check.kind) << 1 |
+            static_cast<std::uint64_t>(check.energy) << 6 | static_cast<std::uint64_t>(check.problem) << 8 |
+            static_cast<std::uint64_t>(check.position & 0xFF) << 16 |
+            static_cast<std::uint64_t>(check.other_position & 0xFF) << 24 |
+            static_cast<std::uint64_t>(check.character) << 32 |
+            static_cast<std::uint64_t>(static_cast<std::uint8_t>(check.province)) << 48 |
+            static_cast<std::uint64_t>(static_cast<unsigned char>(check.office)) << 56;
+        return std::hash<std::uint64_t>()(packed ^ (static_cast<std::uint64_t>(check.length) * 0x9E3779B97F4A7C15u));
+    }
 };
 
 // The issuing codes in use, province character + office letter ("京N"), asked

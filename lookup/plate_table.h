@@ -19,13 +19,15 @@ inline std::uint32_t PackedHead(std::string_view head) {
 }
 
 // Values by a head (PackedHead), found without hashing text or dividing: open
-// addressing in a table of a power of two slots, never more than half full.
+// addressing in a table of a power of two slots, never more than a quarter
+// full, since most heads asked for by plates read in bulk are absent, and an
+// absent head is looked for until an empty slot.
 template <class Value>
 class HeadIndex {
 public:
     // The value of `head`, added as Value() when absent.
     Value& operator[](std::uint32_t head) {
-        if ((count_ + 1) * 2 > heads_.size()) Grow();
+        if ((count_ + 1) * 4 > heads_.size()) Grow();
         const std::size_t slot = SlotOf(head);
         if (heads_[slot] == kEmpty) {
             heads_[slot] = head;
