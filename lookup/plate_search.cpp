@@ -111,8 +111,11 @@ Agreement Agree(const PlateTable& table, std::string_view entry, bool auto_adjus
     agreement.candidates = &table.RowsStartingWith(std::string_view(agreement.plate).substr(0, kShortestPlate));
     agreement.first_pass = auto_adjust ? agreement.plate.size() : kFixedStart;
     for (std::size_t index : *agreement.candidates) {
-        agreement.found_pass = std::max(agreement.found_pass,
-                                        FirstAgreeingPass(table.Row(index), agreement.plate, agreement.first_pass));
+        const std::size_t pass = FirstAgreeingPass(table.Row(index), agreement.plate, agreement.first_pass);
+        if (pass > agreement.found_pass) {
+            agreement.found_pass = pass;
+            agreement.first_found = index;
+        }
     }
     if (agreement.found_pass < kShortestPlate) agreement.found_pass = 0;
     return agreement;

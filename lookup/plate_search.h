@@ -69,6 +69,7 @@ struct Agreement {
     const std::vector<std::size_t>* candidates = nullptr;  // the rows that share its first three bytes
     std::size_t first_pass = 0;
     std::size_t found_pass = 0;  // 0 when no row agrees
+    std::size_t first_found = 0;  // the first candidate row found, when one is
 
     bool Rejected() const;
     std::size_t LastPass() const;

@@ -445,10 +445,8 @@ private:
 // found are those that begin with the plate's first `found_pass` bytes (they
 // agree in that pass, and no row agrees in an earlier one), which are the first
 // row's first `found_pass` bytes. Below 4096 bytes, as every plate answered is.
-std::uint64_t RegionKey(const PlateTable& table, const Agreement& agreement) {
-    const auto first = std::find_if(agreement.candidates->begin(), agreement.candidates->end(),
-                                    [&](std::size_t row) { return agreement.Finds(table, row); });
-    return static_cast<std::uint64_t>(*first) << 32 | agreement.found_pass;
+std::uint64_t RegionKey(const Agreement& agreement) {
+    return static_cast<std::uint64_t>(agreement.first_found) << 32 | agreement.found_pass;
 }
 
 // The regions of the rows found (see RegionKey), joined by "；", GBK: the
@@ -494,7 +492,7 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
             if (today_row) columns.today_row[i] = static_cast<PartCode>(*today_row);
         }
         if (agreement.found_pass != 0) {
-            columns.region[i] = static_cast<PartCode>(found.regions.Code(RegionKey(engine.Table(), agreement)));
+            columns.region[i] = static_cast<PartCode>(found.regions.Code(RegionKey(agreement)));
         }
         const PlateCheck check = CheckPlate(gbk, engine.Today().Codes());
         columns.valid[i] = check.valid;

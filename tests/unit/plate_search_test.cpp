@@ -3,6 +3,7 @@
 // a plain scan of all rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,6 +243,13 @@ TEST(SearchPlateTest, AgreesWithAPlainScanOfAllRows) {
             const SearchOutcome outcome = SearchPlate(Table(), entry, auto_adjust, fast);
             ASSERT_EQ(outcome, ScanAllRows(Table(), entry, auto_adjust, reference)) << entry;
             ASSERT_EQ(fast.calls, reference.calls) << entry;
+            const Agreement agreement = Agree(Table(), entry, auto_adjust);
+            if (outcome == SearchOutcome::Found) {
+                const std::vector<std::size_t>& rows = *agreement.candidates;
+                const auto first = std::find_if(rows.begin(), rows.end(),
+                                                [&](std::size_t row) { return agreement.Finds(Table(), row); });
+                ASSERT_EQ(agreement.first_found, *first) << entry;
+            }
         }
     }
 }
