@@ -695,6 +695,29 @@ struct Column {
     Value* data;
 };
 
+// The size of a huge page on x86-64, and on most other systems that have them.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Memory from NumPy (which asks the kernel for huge pages for a large array),
+// and the first byte of `bytes` of it.
+struct Block {
+    py::object owner;  // the NumPy array
+    std::uint8_t* memory;
+};
+
+// `bytes` bytes from NumPy that begin at a huge page's bound when there are
+// as many as a huge page, with a huge page's room after them. The kernel gives
+// a huge page only where the whole of one lies in memory asked for, and an
+// array rarely begins at one: the first and last 2 MiB it touches would be
+// small pages, some thousand faults in all.
+Block HugePageBlock(std::size_t bytes) {
+    const std::size_t slack = bytes < kHugePage ? 0 : 2 * kHugePage;
+    py::array_t<std::uint8_t> array(bytes + slack);
+    const auto address = reinterpret_cast<std::uintptr_t>(array.mutable_data());
+    const std::uintptr_t begin = slack == 0 ? address : (address + kHugePage - 1) / kHugePage * kHugePage;
+    return {std::move(array), reinterpret_cast<std::uint8_t*>(begin)};
+}
+
 // Where annotate's columns are made: with NumPy, views of one block big enough
 // for every column, since a page of memory new to the process costs a fault,
 // and NumPy asks for huge pages only for a block of 4 MiB or more (a column of
@@ -705,10 +728,8 @@ public:
     // Room for `bytes` bytes of columns.
     ColumnMaker(py::object numpy, std::size_t bytes) : numpy_(std::move(numpy)) {
         if (numpy_.is_none()) return;
-        py::array_t<std::uint8_t> block(bytes);
-        memory_ = block.mutable_data();
+        block_ = HugePageBlock(bytes);
         size_ = bytes;
-        block_ = std::move(block);
     }
 
     template <class Value>
@@ -716,13 +737,13 @@ public:
         if (numpy_.is_none()) return MakeApart<Value>(count);
         used_ = (used_ + alignof(Value) - 1) / alignof(Value) * alignof(Value);
         if (used_ + count * sizeof(Value) > size_) throw std::logic_error("annotate's columns outgrew their block");
-        auto* data = reinterpret_cast<Value*>(memory_ + used_);
+        auto* data = reinterpret_cast<Value*>(block_.memory + used_);
         used_ += count * sizeof(Value);
-        return {py::array_t<Value>(count, data, block_), data};
+        return {py::array_t<Value>(count, data, block_.owner), data};
     }
 
     // A column that is no view of the block, for working values that go when
-    // the call ends (with NumPy, memory that NumPy asks huge pages for).
+    // the call ends.
     template <class Value>
     Column<Value> MakeApart(std::size_t count) {
         static_assert(sizeof(Value) == 1 || sizeof(Value) == sizeof(short) || sizeof(Value) == sizeof(int),
@@ -733,14 +754,14 @@ public:
                 typecode, py::bytes(std::string(count * sizeof(Value), '\0')));
             return {values, static_cast<Value*>(py::buffer(values).request(true).ptr)};
         }
-        py::array_t<Value> values(count);
-        return {values, values.mutable_data()};
+        const Block apart = HugePageBlock(count * sizeof(Value));
+        auto* data = reinterpret_cast<Value*>(apart.memory);
+        return {py::array_t<Value>(count, data, apart.owner), data};
     }
 
 private:
     py::object numpy_;
-    py::object block_;  // the NumPy array that owns the memory, which each column keeps alive
-    std::uint8_t* memory_ = nullptr;
+    Block block_;  // its owner is kept alive by each column
     std::size_t size_ = 0;
     std::size_t used_ = 0;
 };
