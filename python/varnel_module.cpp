@@ -441,6 +441,18 @@ private:
     std::size_t length_;
 };
 
+// How many plates ahead a pass over plates asks for a plate's str to be read
+// into the cache: the strs lie scattered over memory, and reading each when it
+// is needed would wait for memory once a plate.
+constexpr std::size_t kPrefetchAhead = 24;
+
+// Asks for the str `text` (its header and, for a short str, its characters) to
+// be read into the cache.
+inline void PrefetchStr(const PyObject* text) {
+    __builtin_prefetch(text);
+    __builtin_prefetch(reinterpret_cast<const char*>(text) + 64);
+}
+
 // What tells the rows a search found from those of other plates: the rows
 // found are those that begin with the plate's first `found_pass` bytes (they
 // agree in that pass, and no row agrees in an earlier one), which are the first
@@ -471,6 +483,7 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
     std::vector<char> room;
     std::string_view gbk;
     for (std::size_t i = begin; i < end; ++i) {
+        if (i + kPrefetchAhead < end) PrefetchStr(plates[i + kPrefetchAhead]);
         const StrText text(plates[i]);
         const GbkCodec::Result converted = text.ToGbk(room, gbk);
         if (converted != GbkCodec::Result::Converted && text.HasSurrogate()) {
@@ -568,6 +581,7 @@ public:
     // is no str (or a str that cannot be made ready), which is not held.
     bool Hold(std::size_t begin, std::size_t end) noexcept {
         for (std::size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end) PrefetchStr(items_[i + kPrefetchAhead]);
             PyObject* item = items_[i];
             if (!PyUnicode_Check(item) || PyUnicode_READY(item) != 0) {
                 bad_row_ = i;
