@@ -107,7 +107,7 @@ Finding Find(const PlateTable& table, std::string_view gbk_entry, bool auto_adju
         }
     }
     finding.outcome = agreement.found_pass != 0 ? SearchOutcome::Found : SearchOutcome::NotFound;
-    for (std::size_t index : *agreement.candidates) {
+    for (std::size_t index : agreement.candidates) {
         if (agreement.Finds(table, index)) finding.regions.emplace_back(index, FoundRegion(table, index));
     }
     finding.plate = std::move(agreement.plate);

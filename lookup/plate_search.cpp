@@ -108,9 +108,9 @@ Agreement Agree(const PlateTable& table, std::string_view entry, bool auto_adjus
     agreement.plate = NormalizePlate(entry);
     if (agreement.Rejected()) return agreement;
     // Rows whose first three bytes differ from the plate's never agree.
-    agreement.candidates = &table.RowsStartingWith(std::string_view(agreement.plate).substr(0, kShortestPlate));
+    agreement.candidates = table.RowsStartingWith(std::string_view(agreement.plate).substr(0, kShortestPlate));
     agreement.first_pass = auto_adjust ? agreement.plate.size() : kFixedStart;
-    for (std::size_t index : *agreement.candidates) {
+    for (std::size_t index : agreement.candidates) {
         const std::size_t pass = FirstAgreeingPass(table.Row(index), agreement.plate, agreement.first_pass);
         if (pass > agreement.found_pass) {
             agreement.found_pass = pass;
@@ -148,7 +148,7 @@ SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool 
         if (!precision.empty()) sink.ShowPrecision(precision);
     }
     if (agreement.found_pass != 0) {
-        for (std::size_t index : *agreement.candidates) {
+        for (std::size_t index : agreement.candidates) {
             if (agreement.Finds(table, index)) sink.AppendRegion(index, FoundRegion(table, index));
         }
         sink.SetBusy(false);

@@ -66,7 +66,7 @@ std::string_view PrecisionText(std::size_t bytes);
 // found are those that agree in the first pass that any row agrees in.
 struct Agreement {
     std::string plate;  // the entry normalised; shorter than three bytes, it is rejected
-    const std::vector<std::size_t>* candidates = nullptr;  // the rows that share its first three bytes
+    RowRange candidates;  // the rows that share its first three bytes
     std::size_t first_pass = 0;
     std::size_t found_pass = 0;  // 0 when no row agrees
     std::size_t first_found = 0;  // the first candidate row found, when one is

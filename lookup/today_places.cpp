@@ -2,6 +2,8 @@
 #include "today_places.h"
 
 #include <iterator>
+#include <limits>
+#include <stdexcept>
 
 #include "plate_search.h"
 #include "plate_table.h"
@@ -29,7 +31,8 @@ TodayTable::TodayTable(std::vector<TodayPlace> rows, std::string_view current_to
       divisions_source_(divisions_source),
       codes_(CodesOf(rows_)) {
     // A code's first row is its row, should a table hold one twice.
-    for (std::size_t i = rows_.size(); i-- > 0;) by_code_[PackedHead(rows_[i].code)] = i;
+    if (rows_.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many rows of today's places");
+    for (std::size_t i = rows_.size(); i-- > 0;) by_code_[PackedHead(rows_[i].code)] = static_cast<std::uint32_t>(i);
 }
 
 TodayTable TodayTable::BuiltIn() {
@@ -38,7 +41,7 @@ TodayTable TodayTable::BuiltIn() {
 
 const TodayPlace* TodayTable::Find(std::string_view code) const {
     if (code.size() != 3) return nullptr;
-    const std::size_t* row = by_code_.Find(PackedHead(code));
+    const std::uint32_t* row = by_code_.Find(PackedHead(code));
     return row == nullptr ? nullptr : &rows_[*row];
 }
 

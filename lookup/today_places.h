@@ -78,7 +78,7 @@ private:
     std::shared_ptr<const void> texts_;
     std::vector<TodayPlace> rows_;
     std::string_view current_to_, divisions_source_;
-    HeadIndex<std::size_t> by_code_;
+    HeadIndex<std::uint32_t> by_code_;  // a code's row
     IssuingCodes codes_;
 };
 

@@ -245,7 +245,7 @@ TEST(SearchPlateTest, AgreesWithAPlainScanOfAllRows) {
             ASSERT_EQ(fast.calls, reference.calls) << entry;
             const Agreement agreement = Agree(Table(), entry, auto_adjust);
             if (outcome == SearchOutcome::Found) {
-                const std::vector<std::size_t>& rows = *agreement.candidates;
+                const RowRange rows = agreement.candidates;
                 const auto first = std::find_if(rows.begin(), rows.end(),
                                                 [&](std::size_t row) { return agreement.Finds(Table(), row); });
                 ASSERT_EQ(agreement.first_found, *first) << entry;

@@ -95,12 +95,17 @@ TEST(PlateListingTest, KeepsItsPeculiarRows) {
 }
 
 TEST(PlateTableTest, HoldsTheRowsItWasGiven) {
-    const PlateTable table({"沪A,上海市区", "沪AM,上海市营运客车专用牌照", "京A,北京市区"});
-    ASSERT_EQ(table.Count(), 3u);
-    EXPECT_EQ(table.Row(2), "京A,北京市区");
-    EXPECT_THROW(table.Row(3), std::out_of_range);
-    EXPECT_EQ(table.RowsStartingWith("沪A"), (std::vector<std::size_t>{0, 1}));
+    const PlateTable table({"沪A,上海市区", "京A,北京市区", "沪AM,上海市营运客车专用牌照", "沪"});
+    ASSERT_EQ(table.Count(), 4u);
+    EXPECT_EQ(table.Row(1), "京A,北京市区");
+    EXPECT_THROW(table.Row(4), std::out_of_range);
+    // A head's rows in table order, though another head's row stands between them.
+    const RowRange shanghai = table.RowsStartingWith("沪A");
+    EXPECT_EQ(std::vector<std::size_t>(shanghai.begin(), shanghai.end()), (std::vector<std::size_t>{0, 2}));
+    const RowRange beijing = table.RowsStartingWith("京A");
+    EXPECT_EQ(std::vector<std::size_t>(beijing.begin(), beijing.end()), (std::vector<std::size_t>{1}));
     EXPECT_TRUE(table.RowsStartingWith("沪B").empty());
+    EXPECT_TRUE(table.RowsStartingWith("沪").empty());  // no head is shorter than three bytes
 }
 
 // Heads found as they were given, through the index's growth, with heads that
