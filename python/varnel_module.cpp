@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -473,6 +474,43 @@ std::string RegionsOfKey(const PlateTable& table, std::uint64_t key) {
     return joined;
 }
 
+// A part's codes of its plates' regions, kinds and reasons in `found`. The
+// code of a region found before in the part is known by its row and pass, and
+// that of a kind by the kind: most plates have one of a few, and hashing the
+// key of each would cost more than the rest of coding it.
+class PartCoder {
+public:
+    PartCoder(Found& found, std::size_t rows) : found_(found), by_row_(rows) { by_kind_.fill(-1); }
+
+    PartCode Region(const Agreement& agreement) {
+        RowCode& known = by_row_[agreement.first_found];
+        if (known.pass != agreement.found_pass) {
+            known.pass = agreement.found_pass;
+            known.code = static_cast<PartCode>(found_.regions.Code(RegionKey(agreement)));
+        }
+        return known.code;
+    }
+    PartCode Kind(const PlateCheck& check) {
+        const auto energy = static_cast<std::size_t>(check.energy);
+        if (energy >= kEnergies) return static_cast<PartCode>(found_.kinds.Code(KindKey(check)));  // an energy added later
+        PartCode& known = by_kind_[static_cast<std::size_t>(check.kind) * kEnergies + energy];
+        if (known < 0) known = static_cast<PartCode>(found_.kinds.Code(KindKey(check)));
+        return known;
+    }
+    PartCode Reason(const PlateCheck& check) { return static_cast<PartCode>(found_.reasons.Code(ReasonKey(check))); }
+
+private:
+    static constexpr std::size_t kEnergies = static_cast<std::size_t>(Energy::NotBatteryElectric) + 1;
+    struct RowCode {
+        std::size_t pass = 0;  // the pass the code is of; 0 for none yet
+        PartCode code = -1;
+    };
+
+    Found& found_;
+    std::vector<RowCode> by_row_;  // by the first row found
+    std::array<PartCode, 256 * kEnergies> by_kind_;  // by kind and energy
+};
+
 // Answers the plates [begin, end) of `plates` (str objects) into `columns` as
 // AnswerPlate answers their UTF-8, coding into `found`; the first that holds a
 // lone surrogate, which has no UTF-8, ends the part, its row in
@@ -480,6 +518,7 @@ std::string RegionsOfKey(const PlateTable& table, std::uint64_t key) {
 void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, const Columns& columns,
                 Found& found) {
     const Engine& engine = TheEngine();
+    PartCoder coder(found, engine.Table().Count());
     std::vector<char> room;
     std::string_view gbk;
     for (std::size_t i = begin; i < end; ++i) {
@@ -504,14 +543,12 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
             const std::optional<std::size_t> today_row = engine.Today().RowOf(agreement.plate);
             if (today_row) columns.today_row[i] = static_cast<PartCode>(*today_row);
         }
-        if (agreement.found_pass != 0) {
-            columns.region[i] = static_cast<PartCode>(found.regions.Code(RegionKey(agreement)));
-        }
+        if (agreement.found_pass != 0) columns.region[i] = coder.Region(agreement);
         const PlateCheck check = CheckPlate(gbk, engine.Today().Codes());
         columns.valid[i] = check.valid;
         columns.unchecked[i] = false;
-        if (check.kind != PlateKind::None) columns.kind[i] = static_cast<PartCode>(found.kinds.Code(KindKey(check)));
-        if (!check.valid) columns.reason[i] = static_cast<PartCode>(found.reasons.Code(ReasonKey(check)));
+        if (check.kind != PlateKind::None) columns.kind[i] = coder.Kind(check);
+        if (!check.valid) columns.reason[i] = coder.Reason(check);
     }
 }
 
