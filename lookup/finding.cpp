@@ -97,7 +97,7 @@ constexpr std::size_t kMostSuggestions = 3;
 }  // namespace
 
 Finding Find(const PlateTable& table, std::string_view gbk_entry, bool auto_adjust) {
-    Agreement agreement = Agree(table, gbk_entry, auto_adjust);
+    const Agreement agreement(table, gbk_entry, auto_adjust);
     Finding finding;
     if (agreement.Rejected()) return finding;
     for (std::size_t n = agreement.first_pass; n >= agreement.LastPass(); --n) {
@@ -110,7 +110,7 @@ Finding Find(const PlateTable& table, std::string_view gbk_entry, bool auto_adju
     for (std::size_t index : agreement.candidates) {
         if (agreement.Finds(table, index)) finding.regions.emplace_back(index, FoundRegion(table, index));
     }
-    finding.plate = std::move(agreement.plate);
+    finding.plate = std::string(agreement.plate);
     return finding;
 }
 

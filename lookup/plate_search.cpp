@@ -103,22 +103,25 @@ std::string_view PrecisionText(std::size_t bytes) {
     }
 }
 
-Agreement Agree(const PlateTable& table, std::string_view entry, bool auto_adjust) {
-    Agreement agreement;
-    agreement.plate = NormalizePlate(entry);
-    if (agreement.Rejected()) return agreement;
+Agreement::Agreement(const PlateTable& table, std::string_view entry, bool auto_adjust) {
+    if (IsNormalized(entry)) {
+        plate = entry;
+    } else {
+        normalized_ = NormalizePlate(entry);
+        plate = normalized_;
+    }
+    if (Rejected()) return;
     // Rows whose first three bytes differ from the plate's never agree.
-    agreement.candidates = table.RowsStartingWith(std::string_view(agreement.plate).substr(0, kShortestPlate));
-    agreement.first_pass = auto_adjust ? agreement.plate.size() : kFixedStart;
-    for (std::size_t index : agreement.candidates) {
-        const std::size_t pass = FirstAgreeingPass(table.Row(index), agreement.plate, agreement.first_pass);
-        if (pass > agreement.found_pass) {
-            agreement.found_pass = pass;
-            agreement.first_found = index;
+    candidates = table.RowsStartingWith(plate.substr(0, kShortestPlate));
+    first_pass = auto_adjust ? plate.size() : kFixedStart;
+    for (std::size_t index : candidates) {
+        const std::size_t pass = FirstAgreeingPass(table.Row(index), plate, first_pass);
+        if (pass > found_pass) {
+            found_pass = pass;
+            first_found = index;
         }
     }
-    if (agreement.found_pass < kShortestPlate) agreement.found_pass = 0;
-    return agreement;
+    if (found_pass < kShortestPlate) found_pass = 0;
 }
 
 bool Agreement::Rejected() const { return plate.size() < kShortestPlate; }
@@ -137,7 +140,7 @@ std::string_view FoundRegion(const PlateTable& table, std::size_t index) {
 
 SearchOutcome SearchPlate(const PlateTable& table, std::string_view entry, bool auto_adjust,
                           SearchSink& sink) {
-    const Agreement agreement = Agree(table, entry, auto_adjust);
+    const Agreement agreement(table, entry, auto_adjust);
     if (agreement.Rejected()) return SearchOutcome::Rejected;
 
     sink.SetBusy(true);

@@ -63,9 +63,15 @@ std::string_view PrecisionText(std::size_t bytes);
 
 // What a search finds before it writes anything. The passes compare n bytes
 // of row and plate, n counting down from `first_pass` to LastPass(); the rows
-// found are those that agree in the first pass that any row agrees in.
+// found are those that agree in the first pass that any row agrees in. The
+// entry is read where it is when NormalizePlate leaves it as it is (as it
+// mostly does), so it must outlive the agreement, which is not copied.
 struct Agreement {
-    std::string plate;  // the entry normalised; shorter than three bytes, it is rejected
+    Agreement(const PlateTable& table, std::string_view entry, bool auto_adjust);
+    Agreement(const Agreement&) = delete;
+    Agreement& operator=(const Agreement&) = delete;
+
+    std::string_view plate;  // the entry normalised; shorter than three bytes, it is rejected
     RowRange candidates;  // the rows that share its first three bytes
     std::size_t first_pass = 0;
     std::size_t found_pass = 0;  // 0 when no row agrees
@@ -75,9 +81,10 @@ struct Agreement {
     std::size_t LastPass() const;
     // Whether the candidate row `index` is among the rows found.
     bool Finds(const PlateTable& table, std::size_t index) const;
-};
 
-Agreement Agree(const PlateTable& table, std::string_view entry, bool auto_adjust);
+private:
+    std::string normalized_;  // the entry normalised, where that changed it
+};
 
 // The region of a row that a search finds, cut to the results area's 100 bytes.
 std::string_view FoundRegion(const PlateTable& table, std::size_t index);

@@ -537,7 +537,7 @@ void AnswerPart(PyObject* const* plates, std::size_t begin, std::size_t end, con
         const bool overlong = text.Length() > kLongestLine / 4 && text.Utf8Size() > kLongestLine;
         if (overlong || converted != GbkCodec::Result::Converted) continue;
 
-        const Agreement agreement = Agree(engine.Table(), gbk, true);
+        const Agreement agreement(engine.Table(), gbk, true);
         if (!agreement.Rejected()) {
             columns.outcome[i] = agreement.found_pass != 0 ? 0 : 1;
             const std::optional<std::size_t> today_row = engine.Today().RowOf(agreement.plate);

@@ -187,6 +187,20 @@ TEST(NormalizePlateTest, TellsWhichEntriesNeedIt) {
     EXPECT_TRUE(IsNormalized(""));
 }
 
+// An agreement reads a normalised entry where it is, and keeps its own copy
+// of one that normalising changed, which outlives the entry.
+TEST(AgreementTest, KeepsThePlateItReadsAliveOrReadsTheEntry) {
+    const std::string plain = "沪A0001";
+    const Agreement as_given(Table(), plain, true);
+    EXPECT_EQ(as_given.plate.data(), plain.data());
+    std::string typed = "沪a-0001";
+    const Agreement normalised(Table(), typed, true);
+    typed.assign(typed.size(), 'x');
+    EXPECT_EQ(normalised.plate, "沪A0001");
+    EXPECT_EQ(normalised.found_pass, as_given.found_pass);
+    EXPECT_NE(normalised.found_pass, 0u);
+}
+
 TEST(SearchPlateTest, PrecisionPanelKeepsItsTextForShortPlates) {
     // After 沪A0001 the panel reads 低; a12 with the option on shows nothing new.
     RecordingSink sink;
@@ -243,7 +257,7 @@ TEST(SearchPlateTest, AgreesWithAPlainScanOfAllRows) {
             const SearchOutcome outcome = SearchPlate(Table(), entry, auto_adjust, fast);
             ASSERT_EQ(outcome, ScanAllRows(Table(), entry, auto_adjust, reference)) << entry;
             ASSERT_EQ(fast.calls, reference.calls) << entry;
-            const Agreement agreement = Agree(Table(), entry, auto_adjust);
+            const Agreement agreement(Table(), entry, auto_adjust);
             if (outcome == SearchOutcome::Found) {
                 const RowRange rows = agreement.candidates;
                 const auto first = std::find_if(rows.begin(), rows.end(),
