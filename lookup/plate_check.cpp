@@ -3,6 +3,7 @@
 
 #include <array>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -452,13 +453,29 @@ IssuingCodes::IssuingCodes(const std::vector<std::string_view>& codes_gbk) {
     // office (省、自治区公安厅交通管理局、处车辆管理所) in GA 36-2007 附录 A, and the four
     // municipalities hold the whole alphabet A to Z (§ 5.8.2), O included.
     for (std::uint32_t& letters : letters_) letters = 1u << ('O' - 'A');
-    for (std::string_view code : codes_gbk) {
+    for (auto& positions : positions_) positions.fill(-1);
+    if (codes_gbk.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("too many issuing codes");
+    }
+    for (std::size_t i = 0; i < codes_gbk.size(); ++i) {
+        const std::string_view code = codes_gbk[i];
         const int province = code.size() == 3 ? ProvinceIndex(DoubleByte(code[0], code[1])) : -1;
         if (province < 0 || !IsLetter(static_cast<unsigned char>(code[2]))) {
             throw std::invalid_argument("not a province abbreviation and a capital letter: " + std::string(code));
         }
         letters_[province] |= 1u << (code[2] - 'A');
+        std::int32_t& position = positions_[province][code[2] - 'A'];
+        if (position < 0) position = static_cast<std::int32_t>(i);
     }
+}
+
+std::optional<std::size_t> IssuingCodes::Position(std::string_view code_gbk) const {
+    if (code_gbk.size() != 3 || !IsLetter(static_cast<unsigned char>(code_gbk[2]))) return std::nullopt;
+    const int province = ProvinceIndex(DoubleByte(code_gbk[0], code_gbk[1]));
+    if (province < 0) return std::nullopt;
+    const std::int32_t position = positions_[province][code_gbk[2] - 'A'];
+    if (position < 0) return std::nullopt;
+    return static_cast<std::size_t>(position);
 }
 
 bool IssuingCodes::HasProvince(std::string_view province_gbk) {

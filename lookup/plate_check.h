@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +114,13 @@ public:
     bool HasOffice(std::string_view province_gbk, char letter) const;
     // The same, the province given by its index as in PlateCheck::province.
     bool HasOffice(int province, char letter) const;
+    // Where the first entry `code_gbk` ("京N") stands in the list of codes
+    // given; none for a code not in the list.
+    std::optional<std::size_t> Position(std::string_view code_gbk) const;
 
 private:
     std::array<std::uint32_t, 31> letters_{};  // bit (letter - 'A') per province, in table order
+    std::array<std::array<std::int32_t, 26>, 31> positions_;  // by province and letter; -1 for none
 };
 
 // The characters of the longest plate, the emergency-rescue and new-energy ones.

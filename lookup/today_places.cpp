@@ -2,11 +2,8 @@
 #include "today_places.h"
 
 #include <iterator>
-#include <limits>
-#include <stdexcept>
 
 #include "plate_search.h"
-#include "plate_table.h"
 
 namespace varnel {
 namespace {
@@ -29,27 +26,19 @@ TodayTable::TodayTable(std::vector<TodayPlace> rows, std::string_view current_to
       rows_(std::move(rows)),
       current_to_(current_to),
       divisions_source_(divisions_source),
-      codes_(CodesOf(rows_)) {
-    // A code's first row is its row, should a table hold one twice.
-    if (rows_.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many rows of today's places");
-    for (std::size_t i = rows_.size(); i-- > 0;) by_code_[PackedHead(rows_[i].code)] = static_cast<std::uint32_t>(i);
-}
+      codes_(CodesOf(rows_)) {}
 
 TodayTable TodayTable::BuiltIn() {
     return TodayTable(std::vector<TodayPlace>(std::begin(kPlaces), std::end(kPlaces)), kCurrentTo, kDivisions);
 }
 
+// A code's first row is its row, should a table hold one twice.
 const TodayPlace* TodayTable::Find(std::string_view code) const {
-    if (code.size() != 3) return nullptr;
-    const std::uint32_t* row = by_code_.Find(PackedHead(code));
-    return row == nullptr ? nullptr : &rows_[*row];
+    const std::optional<std::size_t> row = codes_.Position(code);
+    return row ? &rows_[*row] : nullptr;
 }
 
-std::optional<std::size_t> TodayTable::RowOf(std::string_view plate) const {
-    const TodayPlace* place = Find(PlateCode(plate));
-    if (place == nullptr) return std::nullopt;
-    return static_cast<std::size_t>(place - rows_.data());
-}
+std::optional<std::size_t> TodayTable::RowOf(std::string_view plate) const { return codes_.Position(PlateCode(plate)); }
 
 std::string_view PlateCode(std::string_view plate) {
     if (plate.size() < 3 || GbkCharLength(plate, 0) != 2 || plate[2] < 'A' || plate[2] > 'Z') return {};

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "plate_check.h"
-#include "plate_table.h"
 
 namespace varnel {
 
@@ -78,7 +77,6 @@ private:
     std::shared_ptr<const void> texts_;
     std::vector<TodayPlace> rows_;
     std::string_view current_to_, divisions_source_;
-    HeadIndex<std::uint32_t> by_code_;  // a code's row
     IssuingCodes codes_;
 };
 

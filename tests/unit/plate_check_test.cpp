@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lookup/plate_check.h"
@@ -212,6 +214,16 @@ TEST(IssuingCodesTest, TakesProvinceAndLetterCodesOnly) {
     for (const char* code : {"京", "京a", "港A", "京AB", "AA", ""}) {
         EXPECT_THROW(IssuingCodes({code}), std::invalid_argument) << code;
     }
+}
+
+// A code's place in the list is that of its first entry; O, though every
+// province has it, has a place only where it is listed.
+TEST(IssuingCodesTest, TellsWhereACodeStands) {
+    const IssuingCodes codes({"京A", "辽V", "京A", "新O"});
+    const std::vector<std::pair<const char*, std::optional<std::size_t>>> cases = {
+        {"京A", 0}, {"辽V", 1}, {"新O", 3}, {"京O", std::nullopt}, {"辽A", std::nullopt},
+        {"港A", std::nullopt}, {"京a", std::nullopt}, {"京", std::nullopt}, {"京AB", std::nullopt}, {"", std::nullopt}};
+    for (const auto& [code, position] : cases) EXPECT_EQ(codes.Position(code), position) << code;
 }
 
 // The texts the front ends show for a check: the verdict, and a table's two columns.
