@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace varnel {
 namespace {
@@ -55,6 +57,19 @@ void AppendJoined(SearchSink& sink, std::string_view a, std::string_view b, std:
     sink.AppendLine(std::string_view(buffer, size));
 }
 
+// Whether any of the eight bytes of `word` is "-", "_" or a to z: each byte's
+// high bit is set where it is one, told for all eight at once. No sum carries
+// into the next byte: each adds at most 0x7F and 0x1F.
+bool WordNeedsNormalizing(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u, kLow = ~kHigh;
+    const auto zero = [](std::uint64_t x) { return ~(((x & kLow) + kLow) | x | kLow); };  // the high bit of each zero byte
+    const std::uint64_t low = word & kLow;
+    const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;       // high bit: the low seven bits are 'a' or above
+    const std::uint64_t above_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: above 'z'
+    const std::uint64_t letter = from_a & ~above_z & ~word & kHigh;
+    return (letter | zero(word ^ ('-' * kOnes)) | zero(word ^ ('_' * kOnes))) != 0;
+}
+
 }  // namespace
 
 const std::string_view kHeading = "您所查的号码是：";
@@ -67,16 +82,22 @@ void SearchSink::AppendHeading(std::string_view plate) { AppendJoined(*this, kHe
 void SearchSink::AppendNotFound(std::string_view plate) { AppendJoined(*this, kNotFound, plate, kNotFoundEnd); }
 
 bool IsNormalized(std::string_view entry) {
-    // The bytes that NormalizePlate may remove or raise, looked up rather than
-    // compared: every plate answered is asked this twice.
+    // The bytes that NormalizePlate may remove or raise, told eight at a time
+    // and then looked up: every plate answered is asked this twice.
     static constexpr std::array<bool, 256> kChanged = [] {
         std::array<bool, 256> changed{};
         changed['-'] = changed['_'] = true;
         for (int c = 'a'; c <= 'z'; ++c) changed[c] = true;
         return changed;
     }();
+    std::size_t i = 0;
+    for (; i + 8 <= entry.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, entry.data() + i, sizeof word);
+        if (WordNeedsNormalizing(word)) return false;
+    }
     bool changed = false;
-    for (char c : entry) changed |= kChanged[static_cast<unsigned char>(c)];
+    for (; i < entry.size(); ++i) changed |= kChanged[static_cast<unsigned char>(entry[i])];
     return !changed;
 }
 
