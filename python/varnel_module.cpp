@@ -371,7 +371,7 @@ struct Columns {
 struct Found {
     Coder<std::uint64_t> regions;  // by RegionKey
     Coder<int> kinds;              // by KindKey
-    Coder<PlateCheck, PlateCheckHash> reasons;  // by the reason key (ReasonKey)
+    Coder<std::uint64_t> reasons;  // by the reason key, packed (PackedReasonKey)
     std::optional<std::size_t> surrogate;  // the row of a plate with a lone surrogate, where answering stopped
 };
 
@@ -497,7 +497,9 @@ public:
         if (known < 0) known = static_cast<PartCode>(found_.kinds.Code(KindKey(check)));
         return known;
     }
-    PartCode Reason(const PlateCheck& check) { return static_cast<PartCode>(found_.reasons.Code(ReasonKey(check))); }
+    PartCode Reason(const PlateCheck& check) {
+        return static_cast<PartCode>(found_.reasons.Code(PackedReasonKey(check)));
+    }
 
 private:
     static constexpr std::size_t kEnergies = static_cast<std::size_t>(Energy::NotBatteryElectric) + 1;
@@ -928,7 +930,8 @@ py::dict Annotate(const py::object& plates) {
     result["place"] = today(places);
     result["division"] = today(divisions);
     result["kind"] = categories(answered.all.kinds, columns.kind, answered.kinds, KindOfKey);
-    result["reason"] = categories(answered.all.reasons, columns.reason, answered.reasons, CheckReason);
+    result["reason"] = categories(answered.all.reasons, columns.reason, answered.reasons,
+                                  [](std::uint64_t key) { return CheckReason(UnpackedReasonKey(key)); });
     result["valid"] = py::make_tuple(valid.values, unchecked.values);
     result["plate"] = held.Column();
     {

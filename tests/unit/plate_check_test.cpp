@@ -467,6 +467,29 @@ private:
     std::mt19937 random_;
 };
 
+// A packed reason key holds each kind of key whole, the longest length
+// included, and two checks share a number exactly when they share a key.
+TEST(ReasonKeyTest, PacksEachKeyIntoOneNumber) {
+    std::vector<PlateCheck> checks;
+    for (const char* entry : {"京A1234I", "京AI1234", "辽A12345", "粤Z12345", "京A12C4D", "WJ12345", "京A1234",
+                              "京A12345678", "京A·12345", "使A12345", "Ａ"}) {
+        checks.push_back(CheckPlate(entry, Codes()));
+    }
+    PlateCheck long_entry;
+    long_entry.problem = PlateProblem::WrongLength;
+    long_entry.length = 0xFFFFFFFFu;
+    checks.push_back(long_entry);
+    for (const PlateCheck& check : checks) {
+        EXPECT_TRUE(UnpackedReasonKey(PackedReasonKey(check)) == ReasonKey(check)) << CheckReason(check);
+        for (const PlateCheck& other : checks) {
+            EXPECT_EQ(PackedReasonKey(check) == PackedReasonKey(other), ReasonKey(check) == ReasonKey(other))
+                << CheckReason(check) << " / " << CheckReason(other);
+        }
+    }
+    long_entry.length = std::size_t{1} << 32;
+    EXPECT_THROW(PackedReasonKey(long_entry), std::length_error);
+}
+
 TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
     const std::vector<std::string> fixture = FixtureCodes();
     const std::set<std::string> codes(fixture.begin(), fixture.end());
@@ -493,6 +516,8 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
         const auto [known, added] = reasons.try_emplace(ReasonKey(check), CheckReason(check));
         ASSERT_EQ(known->second, CheckReason(check)) << entry;
         ASSERT_EQ(CheckReason(ReasonKey(check)), CheckReason(check)) << entry;
+        // One number holds the whole key: two keys that differ never share one.
+        ASSERT_TRUE(UnpackedReasonKey(PackedReasonKey(check)) == ReasonKey(check)) << entry;
         ASSERT_LE(check.position, check.length) << entry;
         valid += check.valid;
     }
