@@ -449,10 +449,6 @@ private:
 }  // namespace
 
 IssuingCodes::IssuingCodes(const std::vector<std::string_view>& codes_gbk) {
-    // "O" is the code of each province's and autonomous region's own vehicle
-    // office (省、自治区公安厅交通管理局、处车辆管理所) in GA 36-2007 附录 A, and the four
-    // municipalities hold the whole alphabet A to Z (§ 5.8.2), O included.
-    for (std::uint32_t& letters : letters_) letters = 1u << ('O' - 'A');
     for (auto& positions : positions_) positions.fill(-1);
     if (codes_gbk.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw std::length_error("too many issuing codes");
@@ -463,7 +459,6 @@ IssuingCodes::IssuingCodes(const std::vector<std::string_view>& codes_gbk) {
         if (province < 0 || !IsLetter(static_cast<unsigned char>(code[2]))) {
             throw std::invalid_argument("not a province abbreviation and a capital letter: " + std::string(code));
         }
-        letters_[province] |= 1u << (code[2] - 'A');
         std::int32_t& position = positions_[province][code[2] - 'A'];
         if (position < 0) position = static_cast<std::int32_t>(i);
     }
@@ -487,8 +482,11 @@ bool IssuingCodes::HasOffice(std::string_view province_gbk, char letter) const {
 }
 
 bool IssuingCodes::HasOffice(int province, char letter) const {
-    return province >= 0 && province < static_cast<int>(letters_.size()) && letter >= 'A' && letter <= 'Z' &&
-           (letters_[province] >> (letter - 'A') & 1u) != 0;
+    // "O" is the code of each province's and autonomous region's own vehicle
+    // office (省、自治区公安厅交通管理局、处车辆管理所) in GA 36-2007 附录 A, and the four
+    // municipalities hold the whole alphabet A to Z (§ 5.8.2), O included.
+    return province >= 0 && province < static_cast<int>(positions_.size()) && letter >= 'A' && letter <= 'Z' &&
+           (letter == 'O' || positions_[province][letter - 'A'] >= 0);
 }
 
 PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {

@@ -119,8 +119,8 @@ public:
     std::optional<std::size_t> Position(std::string_view code_gbk) const;
 
 private:
-    std::array<std::uint32_t, 31> letters_{};  // bit (letter - 'A') per province, in table order
-    std::array<std::array<std::int32_t, 26>, 31> positions_;  // by province and letter; -1 for none
+    // Where each code stands, by province (in table order) and letter; -1 for none.
+    std::array<std::array<std::int32_t, 26>, 31> positions_;
 };
 
 // The characters of the longest plate, the emergency-rescue and new-energy ones.
