@@ -8,7 +8,7 @@
 # win32 is missing).
 
 SHELL := /bin/bash
-PRESETS := native sanitize clang tsan win32 win64
+PRESETS := native sanitize clang tsan engine32 win32 win64
 win_archs = $(shell head -n1 build/deps/win-archs)
 win32_missing = $(shell sed -n 2p build/deps/win-archs)
 # Dates written into the release are the last commit's, never the build's.
@@ -44,9 +44,12 @@ web:
 	cmake --preset wasm >/dev/null && cmake --build --preset wasm
 
 # Each build's tests run even when an earlier one failed; the target fails if any did.
+# The engine's 32-bit build runs on every host: natively or under qemu.
 test: build web
 	@status=0; \
 	for p in native sanitize clang tsan; do ctest --preset $$p || status=1; done; \
+	echo "engine32: the engine's 32-bit tests run $$(scripts/run-i386 --how)."; \
+	ctest --preset engine32 || status=1; \
 	for arch in $(win_archs); do \
 	  VARNEL_WINARCH=$$arch scripts/with-display ctest --preset $$arch || status=1; \
 	done; \

@@ -645,7 +645,7 @@ std::uint64_t PackedReasonKey(const PlateCheck& check) {
                            static_cast<std::uint64_t>(static_cast<std::uint8_t>(key.province)) << 16 |
                            static_cast<std::uint64_t>(static_cast<unsigned char>(key.office)) << 24;
     if (key.problem == PlateProblem::WrongLength) {
-        if (key.length > 0xFFFFFFFFu) throw std::length_error("a plate too long for a packed reason key");
+        if (key.length != static_cast<std::uint32_t>(key.length)) throw std::length_error("a plate too long for a packed reason key");
         return packed | static_cast<std::uint64_t>(key.length) << 32;
     }
     if (key.position > 0xFF || key.other_position > 0xFF) throw std::length_error("a position too far for a packed reason key");

@@ -96,7 +96,11 @@ struct PlateCheckHash {
             static_cast<std::uint64_t>(check.character) << 32 |
             static_cast<std::uint64_t>(static_cast<std::uint8_t>(check.province)) << 48 |
             static_cast<std::uint64_t>(static_cast<unsigned char>(check.office)) << 56;
-        return std::hash<std::uint64_t>()(packed ^ (static_cast<std::uint64_t>(check.length) * 0x9E3779B97F4A7C15u));
+        // Mixed so that the high half reaches a 32-bit size_t too (std::hash of
+        // a 64-bit number there keeps only its low half).
+        std::uint64_t mixed = packed ^ (static_cast<std::uint64_t>(check.length) * 0x9E3779B97F4A7C15u);
+        mixed = (mixed ^ (mixed >> 32)) * 0xD6E8FEB86659FD93u;
+        return static_cast<std::size_t>(mixed ^ (mixed >> 32));
     }
 };
 

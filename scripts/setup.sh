@@ -20,6 +20,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libcsv-dev libssl-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
+  g++-multilib qemu-user-static  # the engine as 32-bit code, run natively or under qemu
   wine wine32 wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei fonts-dejavu-core
   fonts-wine locales time bc strace debian-archive-keyring ca-certificates
   dpkg-dev file help2man lintian man-db

@@ -486,8 +486,14 @@ TEST(ReasonKeyTest, PacksEachKeyIntoOneNumber) {
                 << CheckReason(check) << " / " << CheckReason(other);
         }
     }
-    long_entry.length = std::size_t{1} << 32;
-    EXPECT_THROW(PackedReasonKey(long_entry), std::length_error);
+    // A length one number cannot hold exists only where size_t is wider than 32 bits.
+    if constexpr (sizeof(std::size_t) > 4) {
+        long_entry.length = static_cast<std::size_t>(std::uint64_t{1} << 32);
+        EXPECT_THROW(PackedReasonKey(long_entry), std::length_error);
+    }
+    PlateCheck far_position = CheckPlate("京A1234I", Codes());
+    far_position.position = 0x100;
+    EXPECT_THROW(PackedReasonKey(far_position), std::length_error);
 }
 
 TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
