@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Varnel's front door. `make run` starts the program, `make test` builds
 # everything and runs every test; both first install what the project needs.
+# `make check` is the quick loop while working: see docs/contributing.md.
 #
 # Two Windows builds: win32 is the product; win64 serves hosts that run 64-bit
 # code only. scripts/setup.sh finds out which of them Wine can run here and
@@ -15,7 +16,7 @@ win32_missing = $(shell sed -n 2p build/deps/win-archs)
 # Set it to make the release from sources without git history.
 export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 
-.PHONY: setup setup-python build run test web dist bench clean
+.PHONY: setup setup-python build run test check web dist bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -59,6 +60,20 @@ test: build web
 	fi; \
 	python3 tests/release/check_release.py || status=1; \
 	node --test tests/web/ || status=1; \
+	exit $$status
+
+# The quick loop: the native build (with the Python package) and the npm
+# package, and their tests, without Wine, the other builds or the release check;
+# it ends by saying how long it took.
+check: setup setup-python
+	@start=$$(date +%s); status=0; \
+	$(MAKE) --no-print-directory web && cmake --preset native >/dev/null && cmake --build --preset native || status=1; \
+	if [[ $$status == 0 ]]; then \
+	  ctest --preset native || status=1; \
+	  node --test tests/web/ || status=1; \
+	fi; \
+	took=$$(( $$(date +%s) - start )); \
+	echo "check: $$( ((status)) && echo FAILED || echo passed ) in $$((took / 60)) min $$((took % 60)) s; make test runs the full suite"; \
 	exit $$status
 
 # The release in dist/: a zip of each Windows build (the programs, and the

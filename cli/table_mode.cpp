@@ -19,8 +19,8 @@ namespace varnel::cli {
 namespace {
 
 // A row is held whole until it ends; nothing longer is taken for a row, so that
-// memory stays bounded even when a quote is never closed. The README and --help
-// state the limit.
+// memory stays bounded even when a quote is never closed. docs/console.md and
+// --help state the limit.
 constexpr std::size_t kLongestRow = 1 << 20;
 constexpr std::string_view kRegionsHeading = "归属地";
 constexpr std::string_view kResultHeading = "查询结果";

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# The C test, and the README's example, built as a user of the library builds
-# a program: from the installed header and library alone, found by pkg-config,
-# with the sources and the build out of sight; the example's output must be the
-# README's. The library and header come from the build's install components,
+# The C test, and the C examples of README.md and docs/, built as a user of the
+# library builds a program: from the installed header and library alone, found
+# by pkg-config, with the sources and the build out of sight; each example's
+# output must be its page's (tests/docs/examples.py). The library and header come from the build's install components,
 # or, with --unpacked, from a folder the Debian packages libvarnel2 and
 # libvarnel-dev were unpacked into.
 # Usage: installed_test.sh BUILD_DIR VERSION DATA_DATE
@@ -35,9 +35,4 @@ export LD_LIBRARY_PATH=$(pkg-config --variable=libdir varnel)
 cc -std=c99 -Wall -Wextra -Werror -o varnel_c_test varnel_c_test.c $(pkg-config --cflags --libs varnel)
 ./varnel_c_test "$version" "$data_date"
 
-/usr/bin/python3 "$source_dir/tests/capi/readme_example.py" "$source_dir/README.md" plates.c > shown.txt
-cc plates.c $(pkg-config --cflags --libs varnel) -o plates
-./plates "$(head -n1 shown.txt)" > output.txt
-tail -n +2 shown.txt | sed "1s/DATA_DATE\$/$data_date/" > expected.txt
-diff -u expected.txt output.txt || { echo "the README's example gives other output than it shows" >&2; exit 1; }
-echo "the README's example gives the output it shows"
+/usr/bin/python3 "$source_dir/tests/docs/examples.py" c

@@ -319,7 +319,7 @@ def check_cli_deb(report, path):
 
 def check_library_debs(report, library, dev):
     """libvarnel2 and libvarnel-dev unpacked together: the C test and the
-    README's example built from the header and pkg-config alone, run against
+    C examples of README.md and docs/ built from the header and pkg-config alone, run against
     the unpacked library."""
     root = unpack_deb(report, "lib-root", library.name, dev.name)
     if root is None:
@@ -381,7 +381,7 @@ def check_today_tables(report, dist):
 
 
 def check_wheel(report, path):
-    """Installed as the README says, in a virtual environment that sees Debian's
+    """Installed as docs/python.md says, in a virtual environment that sees Debian's
     pandas, and used from a folder that holds no sources."""
     venv = CHECK / "wheel venv"
     shutil.rmtree(venv, ignore_errors=True)
