@@ -583,8 +583,8 @@ std::string_view PlateKindName(PlateKind kind) {
         case PlateKind::CivilAviation: return "民航号牌";
         case PlateKind::Military: return "军队号牌";
         // The month each form was first issued (above).
-        case PlateKind::EmbassySince2017: return "使馆汽车号牌（2017年2月起的新式）";
-        case PlateKind::ConsulateSince2018: return "领馆汽车号牌（2018年3月起的新式）";
+        case PlateKind::EmbassySince2017: return "2017年2月起的使馆汽车号牌";
+        case PlateKind::ConsulateSince2018: return "2018年3月起的领馆汽车号牌";
     }
     return {};
 }

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"consulate_since_2018_letter", "沪224A8领", false, PlateKind::ConsulateSince2018, kNone,
              "第5位“A”：新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定"},
         Case{"embassy_since_2017_short", "22457使", false, PlateKind::EmbassySince2017, kNone,
-             "共6位：使馆汽车号牌（2017年2月起的新式）7位"},
+             "共6位：2017年2月起的使馆汽车号牌7位"},
         Case{"embassy_since_2017_code_first", "京A1234使", false, PlateKind::EmbassySince2017, kNone,
              "第1位“京”：这里只能是数字"},
         Case{"consulate_since_2018_not_a_province", "港22478领", false, PlateKind::ConsulateSince2018, kNone,
