@@ -306,9 +306,8 @@ constexpr Form kEmergencyRescue = {8,
 // https://www.yoojia.com/ask/17-13900568681909257493.html). GA 36-2018 changed
 // the embassy plate's design ("修改了使馆汽车号牌式样", its foreword as listed at
 // https://www.gb-gbt.com/PDF/Chinese.aspx/GA36-2018) and its text is withheld;
-// the sources disagree on whether older plates put 使 last
-// (https://github.com/LiuuY/vehicle-plate-keyboard/issues/20), so only 使 first
-// is taken.
+// 使 last is the newer form, since 2017 (below; "使123456" and "123456 使" as the
+// old and the new, https://github.com/LiuuY/vehicle-plate-keyboard/issues/20).
 constexpr Form kEmbassyForm = {7,
                            {Slot::Fixed, Slot::Digit, Slot::Digit, Slot::Digit, Slot::Digit, Slot::Digit,
                             Slot::Digit}};
