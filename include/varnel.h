@@ -176,7 +176,9 @@ typedef enum varnel_kind {
     VARNEL_KIND_EMBASSY,
     VARNEL_KIND_ARMED_POLICE, /* outside the civil system: never valid */
     VARNEL_KIND_CIVIL_AVIATION,
-    VARNEL_KIND_MILITARY
+    VARNEL_KIND_MILITARY,
+    VARNEL_KIND_EMBASSY_SINCE_2017,  /* the newer forms, beside VARNEL_KIND_EMBASSY and */
+    VARNEL_KIND_CONSULATE_SINCE_2018 /* VARNEL_KIND_CONSULATE, which stay valid */
 } varnel_kind;
 
 typedef enum varnel_energy {

@@ -132,7 +132,8 @@ using varnel::Texts;
 // The C enumerations are the engine's, value for value.
 static_assert(VARNEL_KIND_MILITARY == static_cast<int>(varnel::PlateKind::Military) &&
               VARNEL_KIND_EMBASSY == static_cast<int>(varnel::PlateKind::Embassy) &&
-              VARNEL_KIND_ORDINARY == static_cast<int>(varnel::PlateKind::Ordinary));
+              VARNEL_KIND_ORDINARY == static_cast<int>(varnel::PlateKind::Ordinary) &&
+              VARNEL_KIND_CONSULATE_SINCE_2018 == static_cast<int>(varnel::PlateKind::ConsulateSince2018));
 static_assert(VARNEL_ENERGY_NOT_BATTERY_ELECTRIC == static_cast<int>(varnel::Energy::NotBatteryElectric));
 static_assert(VARNEL_SOURCE_FORMER_NAME == static_cast<int>(varnel::RegionMatch::Source::FormerName) &&
               VARNEL_SOURCE_SUCCESSOR == static_cast<int>(varnel::RegionMatch::Source::Successor) &&

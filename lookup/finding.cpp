@@ -80,9 +80,13 @@ std::string_view WithoutBlanksAround(std::string_view text) {
 }
 
 // Whether a plate (GBK, as searched), whose search ended in `outcome`, is found
-// as it is: by the table's search, or by its code among today's places.
+// as it is: by the table's search, or by its code among today's places, or,
+// valid, of a form without a code (the embassy plates, the consulate plate
+// since 2018), which neither can find.
 bool FoundAsItIs(const TodayTable& today, std::string_view plate, SearchOutcome outcome) {
-    return outcome == SearchOutcome::Found || today.Find(PlateCode(plate)) != nullptr;
+    if (outcome == SearchOutcome::Found || today.Find(PlateCode(plate)) != nullptr) return true;
+    const PlateCheck check = CheckPlate(plate, today.Codes());
+    return check.valid && check.office == 0;
 }
 
 // The single-byte characters that the typed fix replaced.

@@ -32,9 +32,9 @@ struct Suggestion {
 };
 
 // What `utf8`, whose search ended in `outcome`, may have been meant to be:
-// nothing for a valid plate found as it is (by the table's search, or by its
-// code among today's places); otherwise at most three plates, fewest
-// characters changed first:
+// nothing for a valid plate found as it is (by the table's search, by its code
+// among today's places, or of a form without a code); otherwise at most three
+// plates, fewest characters changed first:
 // - the typed fix, when the search finds it, or it is valid and its code in use
 //   today: blanks around it dropped, full-width letters and digits made ASCII
 //   and a blank, "·" or "•" after the province character removed (no change of

@@ -63,8 +63,10 @@ std::vector<LookAlike> LookAlikes(const TodayTable& today, std::string_view plat
     const auto consider = [&](std::size_t changed) {
         std::string text;
         for (std::string_view c : variant) text.append(c);
-        if (!CheckPlate(text, today.Codes()).valid) return;
-        const std::optional<std::size_t> row = today.RowOf(text);
+        const PlateCheck check = CheckPlate(text, today.Codes());
+        if (!check.valid) return;
+        // A valid plate has an office letter exactly when its form has a code.
+        const std::optional<std::size_t> row = check.office == 0 ? today.Rows().size() : today.RowOf(text);
         if (!row) return;
         found.push_back({{std::move(text), changed}, *row});
     };

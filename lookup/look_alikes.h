@@ -20,9 +20,11 @@ struct LookAlike {
 
 // The variants of `plate` (GBK, as the search normalised it, full-width letters
 // and digits made ASCII and separators removed) that pass the whole-plate check
-// and whose code is among `today`'s places; at most `most`, ranked by characters
-// changed, then by the row of their code among today's places, then by where
-// the changes stand, leftmost first. A text longer than any plate has none.
+// and whose code is among `today`'s places, or that are of a form without a
+// code (the embassy plates, the consulate plate since 2018); at most `most`,
+// ranked by characters changed, then by the row of their code among today's
+// places (those without a code after all others), then by where the changes
+// stand, leftmost first. A text longer than any plate has none.
 std::vector<LookAlike> LookAlikes(const TodayTable& today, std::string_view plate, std::size_t most = 3);
 
 }  // namespace varnel

@@ -253,6 +253,7 @@ enum class Slot : std::uint8_t {
     Office,
     Serial,      // a digit or a letter under 表 3's rule
     Digit,
+    SeenDigit,   // a digit, all the sources show; whether a letter may stand is not known
     Energy,
     DigitOrLetter,
     RescueTeam,
@@ -305,12 +306,44 @@ constexpr Form kEmergencyRescue = {8,
 // https://www.yoojia.com/ask/17-13900568681909257493.html). GA 36-2018 changed
 // the embassy plate's design ("修改了使馆汽车号牌式样", its foreword as listed at
 // https://www.gb-gbt.com/PDF/Chinese.aspx/GA36-2018) and its text is withheld;
-// the sources disagree on whether older plates put 使 last
-// (https://github.com/LiuuY/vehicle-plate-keyboard/issues/20), so only 使 first
-// is taken.
+// 使 last is the newer form, since 2017 (below; "使123456" and "123456 使" as the
+// old and the new, https://github.com/LiuuY/vehicle-plate-keyboard/issues/20).
 constexpr Form kEmbassyForm = {7,
                            {Slot::Fixed, Slot::Digit, Slot::Digit, Slot::Digit, Slot::Digit, Slot::Digit,
                             Slot::Digit}};
+// The embassy plate since 2017: the digits first, 使 last. The Foreign Ministry's
+// rules of January 2017 brought new plates, the first issued to the Embassy of
+// Laos on 2017-02-13, every embassy car to change before 2017-05-01
+// (中国政府网 english.gov.cn, 2017-02-15, "Diplomatic vehicles in China to have new
+// license plates before May", http://english.gov.cn/news/top_news/2017/02/15/content_281475568184418.htm);
+// "Previously, diplomatic license plates had the Chinese character for ambassador
+// followed by numbers. Now the order is reversed" (China Daily, 2017-02-18, Hu
+// Yongqi, "New diplomatic vehicle regulation increases oversight", read in a
+// reprint: http://www.szjzcy.com/china/2017-02/18/content_28249715.htm). The
+// digits are the old plate's, a three-digit country code then three (autohome,
+// above). Left open by every source found: which country codes exist (autohome
+// names five: 133, 196, 198, 224, 235), so any three digits are taken; and
+// whether a letter may stand among the digits, so a letter is refused as not
+// seen rather than as wrong.
+constexpr Form kEmbassySince2017 = {7,
+                                    {Slot::SeenDigit, Slot::SeenDigit, Slot::SeenDigit, Slot::SeenDigit,
+                                     Slot::SeenDigit, Slot::SeenDigit, Slot::Fixed}};
+// The consulate plate since 2018: the province, then digits where the older
+// form has an office letter and four digits, then 领. Its date is the Foreign
+// Ministry's guide for consular vehicles (外交部礼宾司, January 2018, "Guide to
+// Transaction of Services on Consular Vehicles and Related Credentials by Foreign
+// Consular Missions in China", as reproduced at
+// https://docslib.org/doc/7073517/guide-to-transaction-of-services-on-consular-vehicles-and-related):
+// consular vehicles change their license plates as of 2018-03-20. Its positions
+// were found in no text a reader can follow, only in other programs' rules and
+// tests, taken as a cross-check: the province, the country's three-digit code
+// (as on the embassy plates), two digits, 领 (沪22478领; a regex of
+// https://blog.csdn.net/codingLeader/article/details/122878554 gives the same
+// positions). Open, as for the embassy plate: the country codes, and whether a
+// letter may stand among the digits (that regex allows one in the last two).
+constexpr Form kConsulateSince2018 = {7,
+                                      {Slot::Province, Slot::SeenDigit, Slot::SeenDigit, Slot::SeenDigit,
+                                       Slot::SeenDigit, Slot::SeenDigit, Slot::Fixed}};
 
 PlateCheck Invalid(PlateCheck check, PlateProblem problem, std::size_t position = 0, Char character = 0) {
     check.valid = false;
@@ -382,6 +415,9 @@ private:
         if (c > 0xFF) return FailDoubleByte(position, slot, c);
         if (slot == Slot::Office) return AcceptOffice(position, c);
         if (slot == Slot::Digit) return IsDigit(c) || Fail(PlateProblem::DigitOnly, position);
+        if (slot == Slot::SeenDigit) {
+            return IsDigit(c) || Fail(IsLetter(c) ? PlateProblem::LetterNotSeen : PlateProblem::DigitOnly, position);
+        }
         if (slot == Slot::RescueTeam) {
             return c == 'X' || c == 'S' || IsDigit(c) || Fail(PlateProblem::NotARescueTeam, position);
         }
@@ -403,7 +439,7 @@ private:
         if (slot == Slot::Office) return Fail(PlateProblem::OfficeNotALetter, position);
         if (SuffixKind(c) != PlateKind::None) return Fail(PlateProblem::SuffixNotLast, position);
         if (c == kEmbassy) return Fail(PlateProblem::EmbassyNotFirst, position);
-        if (slot == Slot::Digit) return Fail(PlateProblem::DigitOnly, position);
+        if (slot == Slot::Digit || slot == Slot::SeenDigit) return Fail(PlateProblem::DigitOnly, position);
         if (slot == Slot::RescueTeam) return Fail(PlateProblem::NotARescueTeam, position);
         return Fail(PlateProblem::NotDigitOrLetter, position);
     }
@@ -500,11 +536,18 @@ PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {
     if (plate.length >= 1 && plate.chars[0] == kEmbassy) {
         return FormCheck<kEmbassyForm>(plate, PlateKind::Embassy, codes).Run();
     }
+    if (plate.length >= 1 && plate.last == kEmbassy) {
+        return FormCheck<kEmbassySince2017>(plate, PlateKind::EmbassySince2017, codes).Run();
+    }
     if (plate.length >= 2 && plate.before_last == kYing && plate.last == kJi) {
         return FormCheck<kEmergencyRescue>(plate, PlateKind::EmergencyRescue, codes).Run();
     }
     if (const PlateKind kind = plate.length >= 1 ? SuffixKind(plate.last) : PlateKind::None;
         kind != PlateKind::None) {
+        // A digit where the office letter stands tells the consulate plate since 2018.
+        if (kind == PlateKind::Consulate && plate.length >= 2 && IsDigit(plate.chars[1])) {
+            return FormCheck<kConsulateSince2018>(plate, PlateKind::ConsulateSince2018, codes).Run();
+        }
         return FormCheck<kSuffixed>(plate, kind, codes).Run();
     }
     if (plate.length == 7) return FormCheck<kOrdinary>(plate, PlateKind::Ordinary, codes).Run();
@@ -538,6 +581,9 @@ std::string_view PlateKindName(PlateKind kind) {
         case PlateKind::ArmedPolice: return "武警号牌";
         case PlateKind::CivilAviation: return "民航号牌";
         case PlateKind::Military: return "军队号牌";
+        // The month each form was first issued (above).
+        case PlateKind::EmbassySince2017: return "2017年2月起的使馆汽车号牌";
+        case PlateKind::ConsulateSince2018: return "2018年3月起的领馆汽车号牌";
     }
     return {};
 }
@@ -699,7 +745,7 @@ std::string CheckReason(const PlateCheck& check) {
             out.append("“");
             AppendCharacter(out, check.character);
             return out.append("”只能在最后一位");
-        case PlateProblem::EmbassyNotFirst: return out.append("“使”只能在第1位");
+        case PlateProblem::EmbassyNotFirst: return out.append("“使”只能在第1位或最后一位");
         case PlateProblem::NotDigitOrLetter: return out.append("不是数字或字母");
         case PlateProblem::DigitOnly: return out.append("这里只能是数字");
         case PlateProblem::LetterIOrO: return out.append("序号不使用字母I和O");
@@ -710,6 +756,8 @@ std::string CheckReason(const PlateCheck& check) {
         case PlateProblem::NotAnEnergyLetter:
             return out.append("不是能源字母（纯电动D、A、B、C、E，非纯电动F、G、H、J、K）");
         case PlateProblem::NotARescueTeam: return out.append("应是救援队伍代号X、S或数字");
+        case PlateProblem::LetterNotSeen:
+            return out.append("新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定");
         default: return out;
     }
 }

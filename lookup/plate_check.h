@@ -16,8 +16,10 @@
 namespace varnel {
 
 // The forms a plate can take. The civil ones are those of GA 36 《中华人民共和国
-// 机动车号牌》 and of the emergency-rescue plates; the last three are outside the
-// civil system and are recognised only to be named.
+// 机动车号牌》 and of the emergency-rescue plates; ArmedPolice, CivilAviation and
+// Military are outside the civil system and are recognised only to be named.
+// The embassy and consulate plates of the forms issued since 2017 and 2018 are
+// kinds of their own, beside the older forms, which stay valid.
 enum class PlateKind : std::uint8_t {
     None,  // no form could be told
     Ordinary,
@@ -35,6 +37,8 @@ enum class PlateKind : std::uint8_t {
     ArmedPolice,
     CivilAviation,
     Military,
+    EmbassySince2017,    // six digits, then 使
+    ConsulateSince2018,  // the province, five digits, then 领
 };
 
 enum class Energy : std::uint8_t { None, BatteryElectric, NotBatteryElectric };
@@ -51,7 +55,7 @@ enum class PlateProblem : std::uint8_t {
     OnlyHongKongMacau,       // 粤Z outside the Hong Kong and Macau plates
     HongKongMacauOutsideYueZ,  // 港 or 澳 after another code than 粤Z
     SuffixNotLast,           // 警, 学, 挂, 试, 超, 领, 港 or 澳 before the end
-    EmbassyNotFirst,         // 使 after the first character
+    EmbassyNotFirst,         // 使 neither first nor last
     NotDigitOrLetter,
     DigitOnly,               // anything but a digit where only digits stand
     LetterIOrO,              // I or O in a serial
@@ -60,6 +64,7 @@ enum class PlateProblem : std::uint8_t {
     NotAnEnergyLetter,
     NotARescueTeam,          // the emergency-rescue plate's second character
     NotCivil,                // a form outside the civil system
+    LetterNotSeen,           // a letter where the sources show only digits, of a form issued since 2017
 };
 
 // The outcome of one check. `position`, `character` and `other_position` say
@@ -158,7 +163,8 @@ PlateCheck UnpackedReasonKey(std::uint64_t packed);
 // The characters a plate can begin with, GBK: the 31 province-level
 // abbreviations in GA 36's order, then 使; and those a plate can end with: the
 // classification characters 警 学 挂 试 超 领 港 澳 ("应急" is two). For finding
-// plates in text.
+// plates in text; the embassy plate since 2017, which begins with a digit and
+// ends in 使, is found by its own rule (plate_scanner.h).
 const std::vector<std::string_view>& PlateFirstCharacters();
 const std::vector<std::string_view>& PlateSuffixCharacters();
 

@@ -53,6 +53,7 @@ PlateScanner::PlateScanner(const Engine& engine) : codes_(engine.Today().Codes()
         if (code < may_be_first_.size()) may_be_first_.set(code);
     }
     for (std::string_view gbk : PlateSuffixCharacters()) suffixes_.emplace_back(CodeOf(gbk, engine.Codec()), gbk);
+    embassy_ = GbkOf(firsts_, U'使');
 }
 
 // Reads the candidate that starts at `start`, a first character; true when it
@@ -116,19 +117,49 @@ bool PlateScanner::Read(std::string_view line, std::size_t start, PlateInText& p
     return IsPlateShaped(plate.check);
 }
 
+// Reads the embassy plate since 2017 that may start at `start`, a digit: as
+// Read, the longest run of letters and digits, up to one past the most a plate
+// has, and 使 right after it.
+bool PlateScanner::ReadDigitsFirst(std::string_view line, std::size_t start, PlateInText& plate, std::size_t& end,
+                                   std::size_t& characters) const {
+    std::string& normal = plate.plate;
+    normal.clear();
+    std::size_t i = start;
+    for (Utf8Char d; i < line.size() && normal.size() <= kLongestRun; i += d.size) {
+        d = DecodeUtf8(line, i);
+        const char ascii = PlateAscii(d.code);
+        if (ascii == 0) break;
+        normal.push_back(ascii);
+    }
+    if (i >= line.size()) return false;
+    const Utf8Char last = DecodeUtf8(line, i);
+    if (last.code != U'使') return false;
+    characters = normal.size() + 1;
+    normal.append(embassy_);
+    plate.check = CheckPlate(normal, codes_);
+    end = i + last.size;
+    return IsPlateShaped(plate.check);
+}
+
 void PlateScanner::Scan(std::string_view line, std::vector<PlateInText>& found) const {
     found.clear();
     PlateInText plate;
     std::size_t column = 1;
+    bool after_letter_or_digit = false;
     for (std::size_t i = 0; i < line.size();) {
         const Utf8Char d = DecodeUtf8(line, i);
         std::size_t end = 0, characters = 0;
-        if (d.code < may_be_first_.size() && may_be_first_.test(d.code) && Read(line, i, plate, end, characters)) {
+        const bool digit = PlateAscii(d.code) >= '0' && PlateAscii(d.code) <= '9';
+        const bool starts_run = digit && !after_letter_or_digit;
+        after_letter_or_digit = PlateAscii(d.code) != 0;
+        if ((d.code < may_be_first_.size() && may_be_first_.test(d.code) && Read(line, i, plate, end, characters)) ||
+            (starts_run && ReadDigitsFirst(line, i, plate, end, characters))) {
             plate.column = column;
             plate.text = line.substr(i, end - i);
             found.push_back(plate);
             i = end;
             column += characters;
+            after_letter_or_digit = false;
             continue;
         }
         i += d.size;

@@ -27,6 +27,9 @@ struct PlateInText {
 // blank, "·", "•", "-"); then comes the longest run of ASCII or full-width
 // letters and digits (after 使 and three digits, a "-" may part it, as printed),
 // then perhaps one classification character (警 学 挂 试 超 领 港 澳) or "应急".
+// The embassy plate since 2017 is the other candidate: a run of letters and
+// digits that begins with a digit, where no letter or digit stands before it,
+// and 使 right after the run (224578使).
 // It is a plate when the whole-plate check finds it valid, or invalid only in
 // what it holds while its shape is a plate's (see IsPlateShaped); with its
 // suffix when that makes a plate, else without. Where a candidate is no plate,
@@ -44,10 +47,13 @@ public:
 private:
     bool Read(std::string_view line, std::size_t start, PlateInText& plate, std::size_t& end,
               std::size_t& characters) const;
+    bool ReadDigitsFirst(std::string_view line, std::size_t start, PlateInText& plate, std::size_t& end,
+                         std::size_t& characters) const;
 
     const IssuingCodes& codes_;
     // Characters of the lookup by code point, with their GBK bytes.
     std::vector<std::pair<char32_t, std::string_view>> firsts_, suffixes_;
+    std::string_view embassy_;  // 使
     std::bitset<0x10000> may_be_first_;  // a quick "no" for the characters of the text
 };
 

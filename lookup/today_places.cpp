@@ -45,19 +45,34 @@ std::string_view PlateCode(std::string_view plate) {
     return plate.substr(0, 3);
 }
 
-std::string_view TodayStatus(const TodayPlace& place) {
+namespace {
+
+// The change that decides whether the code is issued: its last suspended,
+// retired, reassigned or added one; null for none.
+const TodayChange* StatusChange(const TodayPlace& place) {
     for (std::size_t i = place.change_count; i-- > 0;) {
         const std::string_view kind = place.changes[i].kind;
-        if (kind == "suspended") return "停发";
-        if (kind == "retired") return "撤销";
-        if (kind == "reassigned" || kind == "added") break;
+        if (kind == "suspended" || kind == "retired" || kind == "reassigned" || kind == "added") {
+            return &place.changes[i];
+        }
     }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view TodayStatus(const TodayPlace& place) {
+    const TodayChange* change = StatusChange(place);
+    if (change != nullptr && change->kind == "suspended") return "停发";
+    if (change != nullptr && change->kind == "retired") return "撤销";
     return "在用";
 }
 
 std::string TodaySuspension(const TodayPlace& place) {
-    if (TodayStatus(place) != "停发") return {};
-    const std::string_view when = place.changes[place.change_count - 1].when;
+    // Dated by the suspension itself: a rename after it does not move it.
+    const TodayChange* change = StatusChange(place);
+    if (change == nullptr || change->kind != "suspended") return {};
+    const std::string_view when = change->when;
     std::string text;
     if (when == "?") {
         text = "已停发";
@@ -89,6 +104,11 @@ std::string TodayText(const TodayTable& today, std::string_view plate) {
     const std::string_view code = PlateCode(plate);
     if (code.empty()) return "不详（号码不以号牌代号开头）";
     const TodayPlace* place = today.Find(code);
+    // A code the check takes without a row, a province's O (see
+    // IssuingCodes::HasOffice), is in use: only its place is not known.
+    if (place == nullptr && today.Codes().HasOffice(code.substr(0, 2), code[2])) {
+        return std::string("不详（来源未载明").append(code).append("今日的归属地）");
+    }
     if (place == nullptr) return std::string("不详（今日在用的号牌代号中没有").append(code).append("）");
     std::string text(place->place);
     if (!place->note.empty()) text.append("（").append(place->note).append("）");

@@ -100,7 +100,8 @@ extern const std::string_view kTodayHeading;  // "今日归属地："
 // What follows kTodayHeading for `plate` (as the search normalised it): the
 // place, with the note in full-width brackets when something changed and the
 // suspension in brackets of its own; for a code not in use today, or a plate
-// that begins with no code, why there is none.
+// that begins with no code, why there is none; for a code in use without a row
+// (a province's O, which the check always takes), that no source gives its place.
 std::string TodayText(const TodayTable& today, std::string_view plate);
 // The line that tells a plate's place today: kTodayHeading and TodayText.
 std::string TodayLine(const TodayTable& today, std::string_view plate);

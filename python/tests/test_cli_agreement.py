@@ -8,7 +8,7 @@ import varnel
 from conftest import console_test_texts, run_cli
 
 EDGES = ["晋G12345", "皖Q12345", "粤X12345", "沪", " 鄂f-123_45 ", "\t京N12345", "京·N12345", "沪Ａ１２３４５", "鄂F😀123", "\"\\", "鄂F" + "1" * 4092,
-         "鄂F" + "1" * 4093, "鄂F" + "1" * 5000]
+         "鄂F" + "1" * 4093, "鄂F" + "1" * 5000, "224578使", "沪22478领", "224S78使", "粤O00001", "沪O12345"]
 
 
 def test_lookup_and_suggest_are_what_json_gives(cli):
@@ -38,7 +38,8 @@ def test_lookup_and_suggest_are_what_json_gives(cli):
 
 def test_extract_is_what_extract_json_gives(cli):
     # The texts one a line, with a line of prose around plates and CR LF line ends among them.
-    text = "\n".join(console_test_texts()) + "\n车主鄂F12345与粤B·D12345、京A1234警同行\r\n使224-009\r\n"
+    text = ("\n".join(console_test_texts()) + "\n车主鄂F12345与粤B·D12345、京A1234警同行\r\n使224-009\r\n"
+            "使馆车224578使与领馆车沪22478领，粤O00001\r\n")
     expected = run_cli(cli, ["--extract", "--json", "--today", "--check"], text)
     matches = varnel.extract(text)
     assert len(expected) > 50

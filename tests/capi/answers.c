@@ -32,7 +32,7 @@ static void answers_add(struct answers* answers, const char* format, ...) {
 static const char* const answers_plates[] = {
     "沪A0001", "沪a-0001", "鄂F12345", "辽Y12345", "A12", "沪", "沪AD12345", "沪A1234I", "京N·8F8K8", "粤Z1234港",
     "京·X2345应急", "使224009", "WJ12345", "皖O12345", "泸A12345", "ＡＢ", "沪A_0-0_1", "贵G1", "川U12345", "",
-    "襄樊", "湖北", "沙市",
+    "襄樊", "湖北", "沙市", "224578使", "沪22478领", "粤A1006领", "粤O00001", "沪O12345",
 };
 
 void answers_collect(const varnel_engine* engine, struct answers* answers) {

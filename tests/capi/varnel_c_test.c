@@ -104,6 +104,7 @@ static void test_today(const varnel_engine* engine) {
         const char* shown;
     } unknown[] = {
         {"辽Y12345", "不详（今日在用的号牌代号中没有辽Y）"},
+        {"沪O12345", "不详（来源未载明沪O今日的归属地）"},
         {"A12", "不详（号码不以号牌代号开头）"},
     };
     for (size_t i = 0; i < sizeof unknown / sizeof unknown[0]; ++i) {
@@ -145,6 +146,13 @@ static void test_check(const varnel_engine* engine) {
          "无效，共6位：普通号牌7位，新能源号牌8位"},
         {"WJ12345", 0, VARNEL_KIND_ARMED_POLICE, "武警号牌", VARNEL_ENERGY_NONE, "", "武警号牌，不是民用号牌", 0, 7,
          "无效，武警号牌，不是民用号牌"},
+        {"224578使", 1, VARNEL_KIND_EMBASSY_SINCE_2017, "2017年2月起的使馆汽车号牌", VARNEL_ENERGY_NONE, "", "",
+         0, 7, "有效，2017年2月起的使馆汽车号牌"},
+        {"使224578", 1, VARNEL_KIND_EMBASSY, "使馆汽车号牌", VARNEL_ENERGY_NONE, "", "", 0, 7, "有效，使馆汽车号牌"},
+        {"沪22478领", 1, VARNEL_KIND_CONSULATE_SINCE_2018, "2018年3月起的领馆汽车号牌", VARNEL_ENERGY_NONE, "",
+         "", 0, 7, "有效，2018年3月起的领馆汽车号牌"},
+        {"粤A1006领", 1, VARNEL_KIND_CONSULATE, "领馆汽车号牌", VARNEL_ENERGY_NONE, "", "", 0, 7, "有效，领馆汽车号牌"},
+        {"粤O00001", 1, VARNEL_KIND_ORDINARY, "普通汽车号牌", VARNEL_ENERGY_NONE, "", "", 0, 7, "有效，普通汽车号牌"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         varnel_check* check = NULL;

@@ -776,6 +776,12 @@ class Check(unittest.TestCase):
         # A retired code: its plates are still on the road.
         ("冀K12345", "有效，普通汽车号牌", "普通汽车号牌", "有效"),
         ("使224-009", "有效，使馆汽车号牌", "使馆汽车号牌", "有效"),
+        # The forms since 2017 and 2018, beside the older ones.
+        ("224578使", "有效，2017年2月起的使馆汽车号牌", "2017年2月起的使馆汽车号牌", "有效"),
+        ("沪22478领", "有效，2018年3月起的领馆汽车号牌", "2018年3月起的领馆汽车号牌", "有效"),
+        ("粤A1006领", "有效，领馆汽车号牌", "领馆汽车号牌", "有效"),
+        ("224S78使", "无效，第4位“S”：新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定",
+         "2017年2月起的使馆汽车号牌", "无效，第4位“S”：新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定"),
         ("京·A12345", "无效，第2位“·”：省、自治区、直辖市的简称后不能有分隔符", "普通汽车号牌",
          "无效，第2位“·”：省、自治区、直辖市的简称后不能有分隔符"),
         ("京Ａ１２３４５", "无效，第2位“Ａ”：全角字符，应是半角字母或数字", "普通汽车号牌",
@@ -870,6 +876,38 @@ class Check(unittest.TestCase):
                 code, out, err = run(*args)
                 self.assertEqual((code, out), (2, b""))
                 self.assertIn(message.encode(), err)
+
+
+class OutsideCases(unittest.TestCase):
+    """Plates from outside this program, each with where its expected answer comes from."""
+
+    # (plate, 今日归属地, 号牌校验, where the expectation comes from)
+    CASES = [
+        ("224578使", "不详（号码不以号牌代号开头）", "有效，2017年2月起的使馆汽车号牌",
+         "issue 37 (other plate libraries' tests); China Daily 2017-02-18: since 2017 the numbers come first, "
+         "then the character"),
+        ("使224578", "不详（号码不以号牌代号开头）", "有效，使馆汽车号牌",
+         "issue 37; 汽车之家问答 autohome.com.cn/ask/5742898: 使 and two groups of three digits"),
+        ("使196-013", "不详（号码不以号牌代号开头）", "有效，使馆汽车号牌",
+         "汽车之家问答 autohome.com.cn/ask/5742898: the Korean embassy's car as printed"),
+        ("沪22478领", "不详（号码不以号牌代号开头）", "有效，2018年3月起的领馆汽车号牌",
+         "issue 37 (four other libraries' tests); the Foreign Ministry's guide of January 2018: new consular "
+         "plates from 2018-03-20"),
+        ("粤A1006领", "广东省广州市", "有效，领馆汽车号牌", "issue 37: the older consulate form stays valid"),
+        ("粤O00001", "广东省（省、自治区公安厅交通管理局、处车辆管理所的代号，旧表未收）", "有效，普通汽车号牌",
+         "issue 37; GA 36-2007 Annex A: O is each province's own vehicle office"),
+        ("京·X2345应急", "不详（号码不以号牌代号开头）", "有效，应急救援专用号牌", "国办发〔2018〕114号, the example of its annex"),
+        ("京·12345应急", "不详（号码不以号牌代号开头）", "有效，应急救援专用号牌", "国办发〔2018〕114号: the Ministry's plates, five digits"),
+        ("粤Y00001", "广东省佛山市（南海2002年改为佛山市南海区）（2018年2月起停发，已发号牌仍有效）", "有效，普通汽车号牌",
+         "太平洋汽车网 2022-01-06: 佛山 stopped issuing 粤X and 粤Y in 2018-02; issued plates stay valid"),
+    ]
+
+    def test_each_plate_gets_the_answer_its_source_gives(self):
+        for plate, today, check, source in self.CASES:
+            with self.subTest(plate=plate, source=source):
+                code, out, err = run("--today", "--check", plate)
+                self.assertEqual(err, b"")
+                self.assertTrue(out.decode().endswith(f"今日归属地：{today}\n号牌校验：{check}\n"), out.decode())
 
 
 class Extract(unittest.TestCase):
@@ -1228,6 +1266,28 @@ class DataFile(unittest.TestCase):
         code, out, err = run_env("--data", empty, "--list-today", "csv")
         self.assertEqual((code, out), (2, b""))
         self.assertIn(f"varnel-cli: {empty}: no header line".encode(), err)
+
+    def test_a_suspension_is_dated_by_itself_not_by_the_last_change(self):
+        # 粤Y suspended in 2018-02, then its old name changed in 2020-05: the date stays the suspension's.
+        with open(TODAY_TXT, encoding="utf-8") as f:
+            rows = [line for line in f if line.startswith("粤Y\t")]
+        fields = rows[0].split("\t")
+        fields[3] = "suspended@2018-02@广东省南海;renamed@2020-05@广东省南海"
+        path = self.write("renamed.txt", (DATA_HEAD + "\t".join(fields)).encode())
+        code, out, err = run_env("--data", path, "--today", "粤Y12345")
+        self.assertEqual(err, b"")
+        self.assertIn("（2018年2月起停发，已发号牌仍有效）\n".encode(), out)
+        code, out, err = run_env("--data", path, "--list-today", "tsv")
+        self.assertEqual(out.decode().splitlines()[1].split("\t")[5], "停发")
+
+    def test_a_province_s_own_office_without_a_row(self):
+        # A file without 粤O: the plate stays valid, and no source gives its place.
+        code, out, err = run_env("--data", self.corrected, "--check", "--today", "粤O00001")
+        self.assertIn("今日归属地：广东省（省、自治区公安厅交通管理局、处车辆管理所的代号，旧表未收）\n".encode(), out)
+        path = self.write("no-o.txt", (DATA_HEAD + XIONGAN).encode())
+        code, out, err = run_env("--data", path, "--check", "--today", "粤O00001")
+        self.assertEqual(err, b"")
+        self.assertTrue(out.decode().endswith("今日归属地：不详（来源未载明粤O今日的归属地）\n号牌校验：有效，普通汽车号牌\n"))
 
     def test_a_file_of_100000_rows_is_checked_whole(self):
         # 31 provinces and 26 letters make 806 codes: every one of them loads, and

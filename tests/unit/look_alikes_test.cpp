@@ -49,24 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"lu_for_hu", "泸A12345", {"沪A12345", "沪A1Z345", "沪A1234S"}, {1, 2, 2}},
         Reading{"jing_for_jing", "景A12345", {"京A12345", "京A1Z345", "京A1234S"}, {1, 2, 2}},
         Reading{"wan", "晥A12345", {"皖A12345", "皖A1Z345", "皖A1234S"}, {1, 2, 2}},
-        // Of six valid variants the best three: 皖D's before 皖Q's row, the
-        // single changes first.
-        Reading{"o_office", "皖O12345", {"皖D12345", "皖Q12345", "皖D1Z345"}, {1, 1, 2}},
+        // Of eight valid variants the best three, the single changes: 皖O, the
+        // province's own office, is a code too, its row between 皖D's and 皖Q's.
+        Reading{"o_office", "皖O12345", {"皖D12345", "皖O1Z345", "皖O1234S"}, {1, 1, 1}},
         // Among two changes the row of the code comes before the place of the
-        // change: 皖D1Z341 (changes at 4 and 7) before 皖Q12341 (at 2 and 7).
-        Reading{"row_before_place", "皖D1234I", {"皖D12341", "皖D1Z341", "皖Q12341"}, {1, 2, 2}},
+        // change: 皖D1Z341 (changes at 4 and 7) before 皖O12341 (at 2 and 7).
+        Reading{"row_before_place", "皖D1234I", {"皖D12341", "皖D1Z341", "皖O12341"}, {1, 2, 2}},
         // 京D is no code today: O may not become D on a 京 plate.
         Reading{"code_not_in_use", "京O12345", {"京Q12345", "京Q1Z345", "京Q1234S"}, {1, 2, 2}},
-        // No variant of a wrong length is a plate; 使 has no code among today's places.
+        // No variant of a wrong length is a plate.
         Reading{"too_short", "沪A0O01", {}, {}},
-        Reading{"embassy", "使2240O9", {}, {}},
+        // The embassy plates and the consulate plate since 2018 have no code among
+        // today's places, and their variants are plates all the same.
+        Reading{"embassy", "使2240O9", {"使224009"}, {1}},
+        Reading{"embassy_since_2017", "224S78使", {"224578使"}, {1}},
+        Reading{"consulate_since_2018", "泸22478领", {"沪22478领"}, {1}},
         // Three changes are too many.
         Reading{"three_changes", "沪AI2OI5", {}, {}}),
     [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
 TEST(LookAlikesTest, TheMostAskedFor) {
     EXPECT_EQ(LookAlikes(TodayTable::BuiltIn(), "皖O12345", 1).size(), 1u);
-    EXPECT_EQ(LookAlikes(TodayTable::BuiltIn(), "皖O12345", 10).size(), 6u);
+    EXPECT_EQ(LookAlikes(TodayTable::BuiltIn(), "皖O12345", 10).size(), 8u);
 }
 
 }  // namespace

@@ -126,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rescue_blank_after_province", "京 X2345应急", true, PlateKind::EmergencyRescue, kNone, ""},
         Case{"rescue_forest_no_code_in_list", "新S1234应急", true, PlateKind::EmergencyRescue, kNone, ""},
         Case{"embassy", "使224-009", true, PlateKind::Embassy, kNone, ""},
+        // The forms since 2017 and 2018, beside the older ones.
+        Case{"embassy_since_2017", "224578使", true, PlateKind::EmbassySince2017, kNone, ""},
+        Case{"consulate_since_2018", "沪22478领", true, PlateKind::ConsulateSince2018, kNone, ""},
+        Case{"consulate_older_form", "粤A1006领", true, PlateKind::Consulate, kNone, ""},
+        Case{"embassy_since_2017_letter", "224S78使", false, PlateKind::EmbassySince2017, kNone,
+             "第4位“S”：新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定"},
+        Case{"consulate_since_2018_letter", "沪224A8领", false, PlateKind::ConsulateSince2018, kNone,
+             "第5位“A”：新式使馆、领馆汽车号牌所见的这里都是数字，未见可用字母的规定"},
+        Case{"embassy_since_2017_short", "22457使", false, PlateKind::EmbassySince2017, kNone,
+             "共6位：2017年2月起的使馆汽车号牌7位"},
+        Case{"embassy_since_2017_code_first", "京A1234使", false, PlateKind::EmbassySince2017, kNone,
+             "第1位“京”：这里只能是数字"},
+        Case{"consulate_since_2018_not_a_province", "港22478领", false, PlateKind::ConsulateSince2018, kNone,
+             "第1位“港”：不是省、自治区、直辖市的简称"},
+        Case{"consulate_since_2018_symbol", "沪224#8领", false, PlateKind::ConsulateSince2018, kNone,
+             "第5位“#”：这里只能是数字"},
         // Outside the civil system: named, never a typo.
         Case{"armed_police", "WJ京1234X", false, PlateKind::ArmedPolice, kNone, "武警号牌，不是民用号牌"},
         Case{"civil_aviation", "民航12345", false, PlateKind::CivilAviation, kNone, "民航号牌，不是民用号牌"},
@@ -175,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"four_serial_letters_1_4", "京AA12B警", false, PlateKind::Police, kNone,
              "第6位“B”：第3位和第6位不能同时是字母"},
         Case{"suffix_inside", "京A12学45", false, PlateKind::Ordinary, kNone, "第5位“学”：“学”只能在最后一位"},
-        Case{"embassy_character_inside", "京A使2345", false, PlateKind::Ordinary, kNone, "第3位“使”：“使”只能在第1位"},
+        Case{"embassy_character_inside", "京A使2345", false, PlateKind::Ordinary, kNone,
+             "第3位“使”：“使”只能在第1位或最后一位"},
         Case{"symbol", "京A12#45", false, PlateKind::Ordinary, kNone, "第5位“#”：不是数字或字母"},
         Case{"stray_byte", "京A1\x80" "345", false, PlateKind::Ordinary, kNone, "第4位“0x80”：不是数字或字母"},
         // Once "-" is gone, the stray lead byte and "_" make one character, as in the search.
@@ -278,7 +295,8 @@ TEST(CheckEqualityTest, TellsChecksApartByEveryField) {
 TEST(CheckPlateTest, AllocatesNothingForAValidPlate) {
     const IssuingCodes& codes = Codes();
     // Long enough that a normalised copy would not fit in a string's own buffer.
-    for (const char* entry : {"京a · 1-2_3-4_5", "粤Z·A123澳", "京·X2345应急", "京AD12345", "使224009"}) {
+    for (const char* entry :
+         {"京a · 1-2_3-4_5", "粤Z·A123澳", "京·X2345应急", "京AD12345", "使224009", "224578使", "沪22478领"}) {
         const std::size_t before = allocations;
         const PlateCheck check = CheckPlate(entry, codes);
         const std::size_t during = allocations - before;
@@ -355,7 +373,8 @@ Verdict Model(const std::string& entry, const std::set<std::string>& codes) {
     static const std::regex small_new_energy("p[A-Z][A-HJK][A-HJ-NP-Z0-9][0-9]{4}");
     static const std::regex large_new_energy("p[A-Z][0-9]{5}[A-HJK]");
     static const std::regex rescue("p([XS][0-9]{4}|[0-9]{5})yz");
-    static const std::regex embassy("e[0-9]{6}");
+    static const std::regex embassy("e[0-9]{6}"), embassy_since_2017("[0-9]{6}e"),
+        consulate_since_2018("p[0-9]{5}l");
 
     if (std::regex_match(symbols, armed_police)) return {false, PlateKind::ArmedPolice, Energy::None};
     if (std::regex_match(symbols, civil_aviation)) return {false, PlateKind::CivilAviation, Energy::None};
@@ -363,6 +382,8 @@ Verdict Model(const std::string& entry, const std::set<std::string>& codes) {
     if (std::regex_match(symbols, rescue)) return {true, PlateKind::EmergencyRescue, Energy::None};
     if (separated_after_first) return {false, PlateKind::None, Energy::None};
     if (std::regex_match(symbols, embassy)) return {true, PlateKind::Embassy, Energy::None};
+    if (std::regex_match(symbols, embassy_since_2017)) return {true, PlateKind::EmbassySince2017, Energy::None};
+    if (std::regex_match(symbols, consulate_since_2018)) return {true, PlateKind::ConsulateSince2018, Energy::None};
 
     // 粤Z serves the Hong Kong and Macau plates alone, listed or not.
     const auto in_use = [&] {
@@ -412,7 +433,7 @@ public:
         std::vector<std::string> plate;
         const std::vector<std::string> codes = {"京A", "京Q", "沪N", "辽V", "辽O", "粤B", "京R", "辽Y", "新A", "粤Z"};
         const std::vector<std::string> code = Characters(Pick(codes));
-        switch (random_() % 9) {
+        switch (random_() % 11) {
             case 0: plate = code + Serial(Pick(kFive)); break;
             case 1: plate = code + Serial(Pick(kFour)) + Pick({"警", "学", "挂", "试", "超", "领", "港", "澳"}); break;
             case 2: plate = code + Serial("E") + Serial(Pick({"D", "L"})) + Serial("DDDD"); break;
@@ -424,6 +445,8 @@ public:
                 break;
             case 6: plate = Characters("使") + Serial("DDDDDD"); break;
             case 7: plate = Serial(Pick({"LL", "WJ"})) + Serial("DDDDD"); break;
+            case 8: plate = Serial("DDDDDD") + "使"; break;
+            case 9: plate = Characters(Pick({"沪", "辽", "港"})) + Serial("DDDDD") + "领"; break;
             default:
                 for (std::size_t n = random_() % 10; n > 0; --n) plate.push_back(Pick(kPool));
                 break;

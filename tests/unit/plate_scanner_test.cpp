@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The embassy plate's own "-" after the country's three digits, and no separator elsewhere.
         Text{"embassy_as_printed", u8"使馆车使224-009停在门口，使22-4009，使224-00-9",
              {{4, u8"使224-009", "使224009"}}},
+        // The embassy plate since 2017: six digits where a run begins, and 使 right after them.
+        Text{"embassy_since_2017", u8"使馆车224578使停在门口，1224578使，A224578使，224 578使",
+             {{4, u8"224578使", "224578使"}}},
+        Text{"embassy_since_2017_full_width", u8"见２２４５７８使", {{2, u8"２２４５７８使", "224578使"}}},
+        Text{"consulate_both_forms", u8"领馆车沪22478领，旧式粤A1006领", {{4, u8"沪22478领", "沪22478领"},
+                                                                      {14, u8"粤A1006领", "粤A1006领"}}},
         // A camera's readings: invalid in what they hold, found so that the check can say why.
         Text{"camera_readings", u8"沪A1234I 辽Y12345 粤Z12345 沪AB12C3 粤BX12345",
              {{1, u8"沪A1234I", "沪A1234I"},

@@ -57,8 +57,8 @@ TEST(TodayPlacesTest, AreTheReviewedTableByteForByte) {
         }
         text.push_back('\n');
     }
-    EXPECT_EQ(today.Rows().size(), 428u);
-    EXPECT_EQ(Sha256Hex(text), "49f9a9e9f46d7c58a65453c2068bec460fc7a3c7622e8c27261c4db24ffe3a59");
+    EXPECT_EQ(today.Rows().size(), 455u);
+    EXPECT_EQ(Sha256Hex(text), "181540d9484e95ebf064f00792e90dfe13bcd2117170f565dc1f9019bc1ce0bf");
 }
 
 }  // namespace

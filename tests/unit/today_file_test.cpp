@@ -77,6 +77,31 @@ TEST(TodayFileTest, TheEngineAnswersFromTheText) {
     EXPECT_EQ(problems[0].line, 4u);
 }
 
+// A suspension is dated by itself: a rename after it moves neither the status nor the date.
+TEST(TodayFileTest, ASuspensionKeepsItsOwnDate) {
+    std::vector<TodayFileProblem> problems;
+    const std::optional<TodayTable> today = ReadTodayFile(
+        kHead + u8"粤Y\t广东省佛山市\t440600\tsuspended@2018-02@广东省南海;renamed@2020-05@广东省南海\t南海今为佛山市南海区\t"
+                u8"A notice <https://example.org/y>\tsourced\n",
+        Codec(), problems);
+    ASSERT_TRUE(today.has_value());
+    const TodayPlace& place = *today->Find("粤Y");
+    EXPECT_EQ(TodayStatus(place), "停发");
+    EXPECT_EQ(TodaySuspension(place), "2018年2月起停发，已发号牌仍有效");
+    EXPECT_EQ(TodayLine(*today, "粤Y12345"),
+              "今日归属地：广东省佛山市（南海今为佛山市南海区）（2018年2月起停发，已发号牌仍有效）");
+}
+
+// A table without a province's O: its plates stay valid, and today's answer
+// says that no source gives their place, never that the code is not in use.
+TEST(TodayFileTest, AProvincesOwnOfficeWithoutARow) {
+    std::vector<TodayFileProblem> problems;
+    const std::unique_ptr<const Engine> engine = Engine::WithToday(kHead + kRows, problems);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(TodayLine(engine->Today(), "粤O00001"), "今日归属地：不详（来源未载明粤O今日的归属地）");
+    EXPECT_EQ(TodayLine(engine->Today(), "粤A00001"), "今日归属地：不详（今日在用的号牌代号中没有粤A）");
+}
+
 // Each kind of bad line, alone in a sound text, on line 4 (after kHead).
 TEST(TodayFileTest, EachBadLineIsRefusedWithItsNumber) {
     const struct {

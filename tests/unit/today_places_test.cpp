@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "lookup/plate_check.h"
 #include "lookup/plate_table.h"
 #include "lookup/today_places.h"
 
@@ -84,12 +85,45 @@ TEST(TodayPlacesTest, TheLineForAPlate) {
         {"晋G12345", "今日归属地：山西省（原雁北地区，今分属大同市、朔州市）"},  // split
         {"粤Y12345", "今日归属地：广东省佛山市（南海2002年改为佛山市南海区）（2018年2月起停发，已发号牌仍有效）"},  // suspended
         {"辽Y12345", "今日归属地：不详（今日在用的号牌代号中没有辽Y）"},
+        // A province's own office, and a municipality's O, in use but named by no source.
+        {"粤O00001", "今日归属地：广东省（省、自治区公安厅交通管理局、处车辆管理所的代号，旧表未收）"},
+        {"沪O12345", "今日归属地：不详（来源未载明沪O今日的归属地）"},
         {"A12", "今日归属地：不详（号码不以号牌代号开头）"},
+        {"224578使", "今日归属地：不详（号码不以号牌代号开头）"},
         {"沪1A", "今日归属地：不详（号码不以号牌代号开头）"},
     };
     for (const auto& c : cases) EXPECT_EQ(TodayLine(Today(), c.plate), c.line) << c.plate;
     EXPECT_EQ(PlateCode("鄂F12345"), "鄂F");
     EXPECT_EQ(PlateCode("鄂"), "");
+}
+
+// Today's answer and the check agree on every code: the check refuses as
+// having no such office exactly the codes that today's answer calls not in use.
+TEST(TodayPlacesTest, AgreesWithTheCheckOnEveryCode) {
+    const std::vector<std::string_view>& firsts = PlateFirstCharacters();
+    for (std::size_t p = 0; p + 1 < firsts.size(); ++p) {  // the provinces; 使 is last
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const std::string plate = std::string(firsts[p]).append(1, letter).append("12345");
+            const PlateCheck check = CheckPlate(plate, Today().Codes());
+            const bool not_in_use = TodayText(Today(), plate).find("今日在用的号牌代号中没有") != std::string::npos;
+            EXPECT_EQ(not_in_use, check.problem == PlateProblem::UnknownOffice) << plate;
+        }
+    }
+}
+
+// Every province and autonomous region has its own office's O, placed in the
+// province as a whole; the municipalities have none.
+TEST(TodayPlacesTest, EachProvincesOwnOffice) {
+    std::size_t rows = 0;
+    for (const TodayPlace& place : Today().Rows()) {
+        if (place.code[2] != 'O') continue;
+        ++rows;
+        EXPECT_EQ(place.division.substr(2), "0000") << place.code;
+        EXPECT_EQ(place.place, TodayProvince(place)) << place.code;
+        EXPECT_EQ(TodayStatus(place), "在用") << place.code;
+    }
+    EXPECT_EQ(rows, 27u);
+    for (std::string_view code : {"京O", "津O", "沪O", "渝O"}) EXPECT_EQ(Today().Find(code), nullptr) << code;
 }
 
 // Whether a code is issued follows its last change that says so; a split

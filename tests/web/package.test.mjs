@@ -47,7 +47,7 @@ test('extract is what varnel-cli --extract --json --today --check writes', () =>
                                ['byte-order mark and emoji', '\uFEFF🚗' + text.join('\n') + '🚙'], ['none', '车牌沪A']]) {
     assert.deepEqual(varnel.extract(input), cliExtracted(input), name);
   }
-  assert.equal(varnel.extract(text.join('\n')).length, 8);
+  assert.equal(varnel.extract(text.join('\n')).length, 12);
   // Within the text's limit of UTF-16 units, a line of more than 1 MiB of UTF-8.
   assert.throws(() => varnel.extract(`沪A12345\n${'沪'.repeat((1 << 19) - 8)}`), { name: 'TypeError', message: /line 2 /u });
 });

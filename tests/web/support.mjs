@@ -18,6 +18,9 @@ export const plates = [
   'x'.repeat(5000), '"\\', '沪A\u0001',
   // Codes of today's places that were split, and one whose issue is suspended.
   '晋G12345', '皖Q12345', '粤X12345',
+  // The embassy and consulate plates of both forms, a province's own office O
+  // and a municipality's, whose place no source gives.
+  '224578使', '使224578', '沪22478领', '粤A1006领', '224S78使', '粤O00001', '沪O12345',
 ];
 
 // What `varnel-cli ARGS` writes to stdout, whatever its exit status (which tells
@@ -51,6 +54,7 @@ export const text = [
   '车牌沪A',
   '12345被拍到',
   '粤Ｂ•Ｄ１２３４５、苏E　12345、京A-12345、沪 A 12345',
+  '使馆车224578使与领馆车沪22478领，旧牌使224-009、粤A1006领',
 ];
 
 export function cliLines(...args) {
