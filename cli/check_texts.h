@@ -20,12 +20,10 @@ public:
     // The kind with its energy, and "有效" or "无效，" and why: the table's two columns.
     const std::string& Kind(const PlateCheck& check);
     const std::string& Column(const PlateCheck& check);
-    // The JSON object, UTF-8 (the codec must be UTF-8's).
-    const std::string& Json(const PlateCheck& check);
 
 private:
     struct Texts {
-        std::string verdict, kind, column, json;
+        std::string verdict, kind, column;
     };
     Texts& For(const PlateCheck& check);
     std::string Converted(std::string_view gbk) const;

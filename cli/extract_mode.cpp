@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "check_texts.h"
-#include "json_answers.h"
-#include "lookup/finding.h"
+#include "lookup/answer_json.h"
 #include "lookup/plate_scanner.h"
 #include "today_texts.h"
 
@@ -22,7 +21,7 @@ class ExtractRun {
 public:
     ExtractRun(const PlateSearch& search, bool json, Output& output)
         : search_(search), json_(json), output_(output), scanner_(search.engine),
-          answers_(search.utf8, search.engine), today_(search.codec, search.engine.Today()), check_(search.codec) {}
+          writer_(search.engine), today_(search.codec, search.engine.Today()), check_(search.codec) {}
 
     void Line(std::string_view text, std::size_t number) {
         scanner_.Scan(TextAsUtf8(text, search_.codec, search_.utf8, utf8_), plates_);
@@ -72,22 +71,8 @@ private:
     }
 
     void WriteObject(const PlateInText& plate, std::size_t number) {
-        object_.assign("{\"line\":"sv).append(std::to_string(number));
-        object_.append(",\"column\":"sv).append(std::to_string(plate.column));
-        object_.append(",\"text\":"sv);
-        JsonAnswers::AppendString(object_, std::string(plate.text), true);
-        object_.append(",\"plate\":"sv);
-        JsonAnswers::AppendString(object_, answers_.Utf8(plate.plate), true);
-        answers_.AppendFinding(object_, Find(search_.engine.Table(), plate.plate, search_.auto_adjust));
-        if (search_.today) {
-            object_.append(",\"today\":"sv);
-            answers_.AppendToday(object_, search_.engine.Today().RowOf(plate.plate));
-        }
-        if (search_.check) {
-            object_.append(",\"check\":"sv);
-            answers_.AppendCheck(object_, plate.check);
-        }
-        object_.append("}"sv);
+        object_.clear();
+        writer_.AppendFound(object_, plate, number, search_.Answering());
         output_.Append(object_);
         output_.EndLine();
     }
@@ -96,7 +81,7 @@ private:
     const bool json_;
     Output& output_;
     const PlateScanner scanner_;
-    JsonAnswers answers_;
+    AnswerJson writer_;
     TodayTexts today_;
     CheckTexts check_;
     std::vector<PlateInText> plates_;  // of the line

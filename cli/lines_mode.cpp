@@ -119,7 +119,7 @@ public:
     }
 
     void Overlong(Where where) override {
-        Fail(where, "longer than " + std::to_string(kLongestLine) + " bytes, skipped");
+        Fail(where, TooLongReason() + ", skipped");
     }
 
     int Finish() override {

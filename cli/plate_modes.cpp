@@ -15,11 +15,14 @@ std::vector<Suggestion> SuggestionsFor(const PlateSearch& search, std::string_vi
 }
 
 void ReportArguments(const std::vector<std::string>& plates, const TextCodec& codec, PlateReport& report) {
-    for (std::size_t i = 0; i < plates.size(); ++i) report.Plate(plates[i], codec, {"argument", i + 1});
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const Where where{"argument", i + 1};
+        plates[i].size() > kLongestEntry ? report.Overlong(where) : report.Plate(plates[i], codec, where);
+    }
 }
 
 void ReportLines(Input& input, const TextCodec& codec, PlateReport& report) {
-    ForEachLine(input, kLongestLine, [&](std::string_view line, bool overlong, std::size_t number) {
+    ForEachLine(input, kLongestEntry, [&](std::string_view line, bool overlong, std::size_t number) {
         if (overlong) {
             report.Overlong({"line", number});
         } else if (line.find_first_not_of(" \t") != std::string_view::npos) {  // blank lines are no plates

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "input.h"
+#include "lookup/answer.h"
 #include "lookup/engine.h"
 #include "lookup/finding.h"
 #include "output.h"
 #include "text_codec.h"
 
 namespace varnel::cli {
-
-// No plate is near this long; longer input lines are skipped unread.
-inline constexpr std::size_t kLongestLine = 4096;
 
 // What every plate mode works with.
 struct PlateSearch {
@@ -31,6 +29,9 @@ struct PlateSearch {
     bool today;   // each plate's place today as well
     bool check;   // the whole-plate check as well
     bool strict;  // an invalid plate makes the status at least 2
+
+    // What each plate's answer holds.
+    AnswerOptions Answering() const { return {auto_adjust, suggest, today, check}; }
 };
 
 // Where a plate came from, for messages: "argument 2", "line 7".
@@ -44,7 +45,7 @@ public:
     virtual ~PlateReport() = default;
     // Answers the plate `text`, which is in `input`'s encoding.
     virtual void Plate(std::string_view text, const TextCodec& input, Where where) = 0;
-    // A line longer than kLongestLine, skipped unread.
+    // A line or argument longer than kLongestEntry, skipped unread.
     virtual void Overlong(Where where) = 0;
     // Writes out what is pending and returns the exit status: the worst outcome
     // of all plates (0 found, 1 not found, 2 rejected).

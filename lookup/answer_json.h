@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+// The one JSON writer of answers: every front end that writes an answer as
+// JSON (the console program, the C interface, Python, the npm package) writes
+// it with this, so a field added here appears in all of them. UTF-8 out.
+//
+// An entry's object, keys in this order, the optional ones as asked for:
+//   "input"        the entry (null when too long)
+//   "plate"        as searched (null when rejected)
+//   "outcome"      "found", "not found" or "rejected"
+//   "precision"    {"bytes", "text"} of the search's last pass that has one, or null
+//   "regions"      the old table's regions found, in table order
+//   "suggestions"  [{"plate", "changed"}] (with AnswerOptions::suggest)
+//   "today"        today's place (with AnswerOptions::today), or null
+//   "check"        the whole-plate check (with AnswerOptions::check), or null
+//   "reason"       only for a too-long entry: "longer than 4096 bytes"
+// Today's place: "code", "place", "division", "note" (or null), "status",
+// "suspension" (or null), "changes" [{"kind", "when" (or null), "old" (or
+// null), and for a split "successors" [{"place", "division"}]}], "sources"
+// [{"title", "address"}], "sourcing". The check: "valid", "kind" (or null),
+// "energy" (or null), "reason" (or null), "position" (null when valid or none).
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "answer.h"
+#include "plate_scanner.h"
+
+namespace varnel {
+
+// Appends `text` as a JSON string. Bytes that are no UTF-8 become U+FFFD, one
+// for each sequence broken off, as a strict decoder that starts again at the
+// byte that broke it would read them.
+void AppendJsonString(std::string& json, std::string_view text);
+
+// Writes answers as JSON. The texts that recur (regions, precisions, rows of
+// today's places, checks) are written once and kept, so a writer is one
+// thread's; the engine must outlive it.
+class AnswerJson {
+public:
+    explicit AnswerJson(const Engine& engine);
+
+    // Appends the entry's object, with the parts `options` asks for.
+    void Append(std::string& json, const Answer& answer, const AnswerOptions& options);
+    // Appends the object of a plate found in text on line `line`: "line",
+    // "column", "text", "plate", the search's "outcome", "precision" and
+    // "regions", and as asked for "today" and "check" (of the plate as it stands).
+    void AppendFound(std::string& json, const PlateInText& plate, std::size_t line, const AnswerOptions& options);
+
+    // The parts, for answers given a part at a time.
+    void AppendFinding(std::string& json, const Finding& finding);  // ,"outcome":…,"precision":…,"regions":[…]
+    void AppendToday(std::string& json, std::optional<std::size_t> row);  // the object, or null
+    void AppendCheck(std::string& json, const PlateCheck& check);
+    void AppendSuggestions(std::string& json, const std::vector<Suggestion>& suggestions);
+
+private:
+    void AppendGbk(std::string& json, std::string_view gbk);  // as a JSON string
+    void AppendGbkOrNull(std::string& json, std::string_view gbk, std::string_view none);
+    std::string TodayObject(const TodayPlace& place);
+    std::string CheckObject(const PlateCheck& check);
+
+    const Engine& engine_;
+    std::string utf8_;  // room for a conversion
+    std::vector<std::optional<std::string>> regions_;               // by table row
+    std::map<std::size_t, std::string> precisions_;                 // by the pass's bytes
+    std::vector<std::optional<std::string>> today_;                 // by row of today's places
+    std::unordered_map<PlateCheck, std::string, PlateCheckHash> checks_;
+};
+
+// One entry's object as a string, for callers that answer one at a time.
+std::string AnswerJsonText(const Engine& engine, const Answer& answer, const AnswerOptions& options);
+
+}  // namespace varnel
