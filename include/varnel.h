@@ -129,7 +129,7 @@ VARNEL_API void varnel_lookup_free(varnel_lookup* result);
 /* ---- Today's place ---- */
 
 typedef struct varnel_change {
-    const char* kind;  /* "renamed", "merged", "split", "reassigned", "added", "retired" or "typo" */
+    const char* kind;  /* "renamed", "merged", "split", "reassigned", "added", "suspended", "retired" or "typo" */
     const char* when;  /* "2010", "2010-12", or "?" where no source gives it */
     const char* old;   /* the old table's region text; "" for an added code */
 } varnel_change;
@@ -138,6 +138,13 @@ typedef struct varnel_source {
     const char* title;
     const char* address;
 } varnel_source;
+
+/* A unit that took over part of a place split in a change. */
+typedef struct varnel_successor {
+    size_t change;          /* the index in `changes` of the split ("split") it belongs to */
+    const char* place;      /* e.g. "山西省朔州市" */
+    const char* division;   /* its six-digit administrative division code */
+} varnel_successor;
 
 typedef struct varnel_today {
     int known;              /* 1 when the plate's code is in use today; else 0 and only `text` is filled */
@@ -151,6 +158,14 @@ typedef struct varnel_today {
     const varnel_change* changes;
     size_t source_count;
     const varnel_source* sources;
+    /* Added after the fields above, so that programs built with an older header keep working: */
+    const char* status;     /* whether the code is issued: "在用" (in use), "停发" (no new plates; those issued
+                               stay valid) or "撤销" (gone from the standard's table), as the code's last
+                               "suspended", "retired", "reassigned" or "added" change says; "" when unknown */
+    const char* suspension; /* for a code whose status is "停发", since when and what that means, e.g.
+                               "2018年2月起停发，已发号牌仍有效" (dated by the suspension); else "" */
+    size_t successor_count;
+    const varnel_successor* successors; /* of every split change, in the order of the changes */
 } varnel_today;
 
 /* Today's place of the plate `text` (normalised as the search does). */
@@ -200,8 +215,9 @@ typedef struct varnel_check {
 } varnel_check;
 
 /* Checks `text` against the forms of GA 36 and the codes in use today, reading
- * it as the search does; blanks and "·" after its second character are
- * ignored, and after its first on the emergency-rescue plate. */
+ * it as the search does; blanks and "·" directly after its second character
+ * are ignored (沪A 00001 is valid; 沪A0 0001 and a blank at the end are not),
+ * and directly after its first on the emergency-rescue plate. */
 VARNEL_API varnel_status varnel_check_plate(const varnel_engine* engine, const char* text, size_t length,
                                             varnel_check** result);
 VARNEL_API void varnel_check_free(varnel_check* result);
@@ -285,6 +301,35 @@ typedef struct varnel_regions {
 VARNEL_API varnel_status varnel_search_regions(const varnel_engine* engine, const char* text, size_t length, int today,
                                                varnel_regions** result);
 VARNEL_API void varnel_regions_free(varnel_regions* result);
+
+/* ---- The whole answer as JSON ---- */
+
+/* What varnel_answer_json adds to an entry's answer; or them together. */
+enum {
+    VARNEL_ANSWER_SUGGEST = 1,         /* "suggestions": what the entry may have been meant to be */
+    VARNEL_ANSWER_TODAY = 2,           /* "today": today's place of the plate's code */
+    VARNEL_ANSWER_CHECK = 4,           /* "check": the whole-plate check (suggestions then only valid plates) */
+    VARNEL_ANSWER_FIXED_PRECISION = 8  /* the search starts at six bytes, not as many as the plate has */
+};
+
+/* Everything Varnel says about the entry `text`, as one JSON object
+ * (UTF-8, no newline): exactly the object `varnel-cli --json` writes for it with
+ * the same options (--suggest, --today, --check, --fixed-precision), its keys
+ * in this order: "input", "plate" (null when rejected), "outcome" ("found",
+ * "not found" or "rejected"), "precision" ({"bytes", "text"} or null),
+ * "regions", then as asked "suggestions" ([{"plate", "changed"}]), "today"
+ * (null, or "code", "place", "division", "note", "status", "suspension",
+ * "changes" with "successors" for a split, "sources", "sourcing") and "check"
+ * ("valid", "kind", "energy", "reason", "position"; null for text outside GBK).
+ * An entry longer than 4096 bytes is not read: its object has "input" null,
+ * outcome "rejected" and a last key "reason": "longer than 4096 bytes". Text
+ * that holds a character outside GBK is answered (rejected, check null), not
+ * refused; text that is no UTF-8 or holds a NUL is refused with a status.
+ * Release *json with varnel_text_free. */
+VARNEL_API varnel_status varnel_answer_json(const varnel_engine* engine, const char* text, size_t length, int flags,
+                                            char** json);
+/* Releases a text a call gave. NULL does nothing. */
+VARNEL_API void varnel_text_free(char* text);
 
 #ifdef __cplusplus
 }

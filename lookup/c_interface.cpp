@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "answer_json.h"
 #include "assets/version.h"
 #include "engine.h"
 #include "finding.h"
@@ -254,6 +255,8 @@ varnel_status varnel_today_place(const varnel_engine* engine, const char* text, 
                           division = texts.Copy(row.division), note = texts.FromGbk(row.note),
                           sourcing = texts.FromGbk(row.sourcing),
                           shown = texts.FromGbk(varnel::TodayText(today, plate));
+        const std::size_t status = texts.FromGbk(place != nullptr ? varnel::TodayStatus(row) : ""),
+                          suspension = texts.FromGbk(varnel::TodaySuspension(row));
         std::vector<std::size_t> parts;  // kind, when, old of each change, then title, address of each source
         for (std::size_t i = 0; i < row.change_count; ++i) {
             parts.push_back(texts.Copy(row.changes[i].kind));
@@ -264,15 +267,31 @@ varnel_status varnel_today_place(const varnel_engine* engine, const char* text, 
             parts.push_back(texts.FromGbk(row.sources[i].title));
             parts.push_back(texts.FromGbk(row.sources[i].address));
         }
+        struct Successor {
+            std::size_t change, place, division;
+        };
+        std::vector<Successor> successors;
+        for (std::size_t i = 0; i < row.change_count; ++i) {
+            for (std::size_t k = 0; k < row.changes[i].successor_count; ++k) {
+                const varnel::TodaySuccessor& unit = row.changes[i].successors[k];
+                successors.push_back({i, texts.FromGbk(unit.place), texts.Copy(unit.division)});
+            }
+        }
 
-        // The changes' and the sources' structures are both three or two text pointers.
+        // The changes', the sources' and the successors' structures are three,
+        // two and three words, laid out one after another as words.
         static_assert(sizeof(varnel_change) == 3 * sizeof(const char*));
         static_assert(sizeof(varnel_source) == 2 * sizeof(const char*));
+        static_assert(sizeof(varnel_successor) == 3 * sizeof(const char*) && sizeof(size_t) == sizeof(const char*));
         const char** items = nullptr;
         const char* base = nullptr;
-        varnel_today* out = texts.Allocate<varnel_today>(parts.size(), items, base);
+        varnel_today* out = texts.Allocate<varnel_today>(parts.size() + 3 * successors.size(), items, base);
         if (out == nullptr) return VARNEL_NO_MEMORY;
         for (std::size_t i = 0; i < parts.size(); ++i) items[i] = base + parts[i];
+        auto* units = reinterpret_cast<varnel_successor*>(items + parts.size());
+        for (std::size_t i = 0; i < successors.size(); ++i) {
+            units[i] = {successors[i].change, base + successors[i].place, base + successors[i].division};
+        }
         out->known = place != nullptr;
         out->code = base + code;
         out->place = base + name;
@@ -284,6 +303,10 @@ varnel_status varnel_today_place(const varnel_engine* engine, const char* text, 
         out->changes = reinterpret_cast<const varnel_change*>(items);
         out->source_count = row.source_count;
         out->sources = reinterpret_cast<const varnel_source*>(items + 3 * row.change_count);
+        out->status = base + status;
+        out->suspension = base + suspension;
+        out->successor_count = successors.size();
+        out->successors = units;
         *result = out;
         return VARNEL_OK;
     });
@@ -434,5 +457,29 @@ varnel_status varnel_search_regions(const varnel_engine* engine, const char* tex
 }
 
 void varnel_regions_free(varnel_regions* result) { std::free(result); }
+
+varnel_status varnel_answer_json(const varnel_engine* engine, const char* text, size_t length, int flags,
+                                 char** json) {
+    return varnel::Guarded(json, [&] {
+        std::string_view utf8;
+        if (const varnel_status status = varnel::ReadUtf8(engine, text, length, utf8); status != VARNEL_OK) {
+            return status;
+        }
+        varnel::AnswerOptions options;
+        options.suggest = (flags & VARNEL_ANSWER_SUGGEST) != 0;
+        options.today = (flags & VARNEL_ANSWER_TODAY) != 0;
+        options.check = (flags & VARNEL_ANSWER_CHECK) != 0;
+        options.auto_adjust = (flags & VARNEL_ANSWER_FIXED_PRECISION) == 0;
+        const std::string written =
+            varnel::AnswerJsonText(engine->engine, varnel::AnswerUtf8(engine->engine, utf8, options), options);
+        auto* out = static_cast<char*>(std::malloc(written.size() + 1));
+        if (out == nullptr) return VARNEL_NO_MEMORY;
+        std::memcpy(out, written.c_str(), written.size() + 1);
+        *json = out;
+        return VARNEL_OK;
+    });
+}
+
+void varnel_text_free(char* text) { std::free(text); }
 
 }  // extern "C"

@@ -34,5 +34,9 @@ cd "$work"
 export LD_LIBRARY_PATH=$(pkg-config --variable=libdir varnel)
 cc -std=c99 -Wall -Wextra -Werror -o varnel_c_test varnel_c_test.c $(pkg-config --cflags --libs varnel)
 ./varnel_c_test "$version" "$data_date"
+# A program built with the first 2.00 header runs against this library.
+cp -r "$source_dir/tests/capi/header-2.00" "$source_dir/tests/capi/old_header_test.c" "$work/"
+cc -std=c99 -Wall -Wextra -Werror -I header-2.00 -o old_header_test old_header_test.c -L"$LD_LIBRARY_PATH" -lvarnel
+./old_header_test
 
 /usr/bin/python3 "$source_dir/tests/docs/examples.py" c

@@ -91,6 +91,9 @@ static void test_today(const varnel_engine* engine) {
             CHECK_TEXT(today->changes[0].when, "2010");
             CHECK_TEXT(today->changes[0].old, "湖北省襄樊");
         }
+        CHECK_TEXT(today->status, "在用");
+        CHECK_TEXT(today->suspension, "");
+        CHECK(today->successor_count == 0);
         CHECK(today->source_count > 0);
         for (size_t i = 0; i < today->source_count; ++i) {
             CHECK(today->sources[i].title[0] != '\0');
@@ -118,9 +121,94 @@ static void test_today(const varnel_engine* engine) {
         CHECK_TEXT(today->division, "");
         CHECK_TEXT(today->note, "");
         CHECK_TEXT(today->sourcing, "");
-        CHECK(today->change_count == 0 && today->source_count == 0);
+        CHECK_TEXT(today->status, "");
+        CHECK_TEXT(today->suspension, "");
+        CHECK(today->change_count == 0 && today->source_count == 0 && today->successor_count == 0);
         varnel_today_free(today);
     }
+}
+
+/* Status, suspension and the successors of a split, each change's kind among them. */
+static void test_today_status(const varnel_engine* engine) {
+    varnel_today* today = NULL;
+    CHECK(varnel_today_place(engine, "粤X12345", VARNEL_NUL_TERMINATED, &today) == VARNEL_OK);
+    if (today != NULL) {
+        CHECK_TEXT(today->status, "停发");
+        CHECK_TEXT(today->suspension, "2018年2月起停发，已发号牌仍有效");
+        CHECK(today->change_count == 2 && today->successor_count == 0);
+        if (today->change_count == 2) CHECK_TEXT(today->changes[1].kind, "suspended");
+        varnel_today_free(today);
+    }
+    today = NULL;
+    CHECK(varnel_today_place(engine, "皖Q12345", VARNEL_NUL_TERMINATED, &today) == VARNEL_OK);
+    if (today != NULL) {
+        static const char* const places[] = {"安徽省合肥市", "安徽省芜湖市", "安徽省马鞍山市"};
+        static const char* const divisions[] = {"340100", "340200", "340500"};
+        CHECK_TEXT(today->status, "撤销");
+        CHECK_TEXT(today->suspension, "");
+        CHECK(today->successor_count == 3);
+        for (size_t i = 0; i < today->successor_count && i < 3; ++i) {
+            CHECK(today->successors[i].change < today->change_count);
+            CHECK_TEXT(today->changes[today->successors[i].change].kind, "split");
+            CHECK_TEXT(today->successors[i].place, places[i]);
+            CHECK_TEXT(today->successors[i].division, divisions[i]);
+        }
+        varnel_today_free(today);
+    }
+}
+
+/* The whole answer as JSON, as varnel-cli --json writes it with the same options. */
+static void test_answer_json(const varnel_engine* engine) {
+    const struct {
+        const char* text;
+        int flags;
+        const char* json;
+    } cases[] = {
+        {"鄂F12345", 0,
+         "{\"input\":\"鄂F12345\",\"plate\":\"鄂F12345\",\"outcome\":\"found\",\"precision\":{\"bytes\":6,"
+         "\"text\":\"当前搜索精度：低\"},\"regions\":[\"湖北省襄樊\"]}"},
+        {"使224009", VARNEL_ANSWER_CHECK,
+         "{\"input\":\"使224009\",\"plate\":\"使224009\",\"outcome\":\"not found\",\"precision\":{\"bytes\":6,"
+         "\"text\":\"当前搜索精度：低\"},\"regions\":[],\"check\":{\"valid\":true,\"kind\":\"使馆汽车号牌\",\"energy\":null,\"reason\":null,"
+         "\"position\":null}}"},
+        {"沪A1234I", VARNEL_ANSWER_SUGGEST | VARNEL_ANSWER_CHECK | VARNEL_ANSWER_FIXED_PRECISION, NULL},
+        {"A", VARNEL_ANSWER_TODAY | VARNEL_ANSWER_CHECK,
+         "{\"input\":\"A\",\"plate\":null,\"outcome\":\"rejected\",\"precision\":null,\"regions\":[],"
+         "\"today\":null,\"check\":{\"valid\":false,\"kind\":null,\"energy\":null,\"reason\":"
+         "\"共1位：普通号牌7位，新能源号牌8位\",\"position\":null}}"},
+        {"沪A€", VARNEL_ANSWER_CHECK,
+         "{\"input\":\"沪A€\",\"plate\":null,\"outcome\":\"rejected\",\"precision\":null,\"regions\":[],"
+         "\"check\":null}"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        char* json = NULL;
+        CHECK(varnel_answer_json(engine, cases[i].text, VARNEL_NUL_TERMINATED, cases[i].flags, &json) == VARNEL_OK);
+        if (json == NULL) continue;
+        if (cases[i].json != NULL) {
+            CHECK_TEXT(json, cases[i].json);
+        } else {
+            CHECK(strstr(json, "\"suggestions\":[{\"plate\":\"沪A12341\",\"changed\":1}") != NULL);
+            CHECK(strstr(json, "\"reason\":\"第7位“I”：序号不使用字母I和O\"") != NULL);
+        }
+        varnel_text_free(json);
+    }
+    /* Longer than an entry may be: answered unread. */
+    char long_entry[4098];
+    memset(long_entry, '1', sizeof long_entry - 1);
+    long_entry[sizeof long_entry - 1] = '\0';
+    char* json = NULL;
+    CHECK(varnel_answer_json(engine, long_entry, VARNEL_NUL_TERMINATED, VARNEL_ANSWER_TODAY, &json) == VARNEL_OK);
+    if (json != NULL) {
+        CHECK_TEXT(json, "{\"input\":null,\"plate\":null,\"outcome\":\"rejected\",\"precision\":null,"
+                         "\"regions\":[],\"today\":null,\"reason\":\"longer than 4096 bytes\"}");
+        varnel_text_free(json);
+    }
+    /* Refusals set the result to NULL. */
+    json = long_entry;
+    CHECK(varnel_answer_json(engine, "\xff", VARNEL_NUL_TERMINATED, 0, &json) == VARNEL_INVALID_UTF8 && json == NULL);
+    CHECK(varnel_answer_json(engine, "A\0B", 3, 0, &json) == VARNEL_EMBEDDED_NUL && json == NULL);
+    CHECK(varnel_answer_json(NULL, "A", 1, 0, &json) == VARNEL_NULL_ARGUMENT && json == NULL);
+    varnel_text_free(NULL);
 }
 
 static void test_check(const varnel_engine* engine) {
@@ -394,6 +482,8 @@ int main(int argc, char** argv) {
     CHECK_TEXT(varnel_data_date(engine), argv[2]);
     test_lookup(engine);
     test_today(engine);
+    test_today_status(engine);
+    test_answer_json(engine);
     test_check(engine);
     test_extract(engine);
     test_suggest(engine);
