@@ -3,7 +3,9 @@
 # The C test, and the C examples of README.md and docs/, built as a user of the
 # library builds a program: from the installed header and library alone, found
 # by pkg-config, with the sources and the build out of sight; each example's
-# output must be its page's (tests/docs/examples.py). The library and header come from the build's install components,
+# output must be its page's (tests/docs/examples.py); and a program built
+# with the first 2.00 header still runs against the library
+# (tests/capi/old_header_test.c). The library and header come from the build's install components,
 # or, with --unpacked, from a folder the Debian packages libvarnel2 and
 # libvarnel-dev were unpacked into.
 # Usage: installed_test.sh BUILD_DIR VERSION DATA_DATE
