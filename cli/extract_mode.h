@@ -12,10 +12,6 @@
 
 namespace varnel::cli {
 
-// A line of text is held whole while it is scanned; a longer one is reported
-// and skipped as it streams by, so that memory stays bounded whatever the input.
-inline constexpr std::size_t kLongestTextLine = 1 << 20;
-
 // Writes each plate found in `input` (text in `search.codec`'s encoding): with
 // `json` an object, else the line "LINE:COLUMN<TAB>text as written<TAB>plate"
 // and, as `search` asks, today's place and the check's verdict. Returns the exit

@@ -79,10 +79,10 @@ void AppendJsonString(std::string& json, std::string_view text) {
 AnswerJson::AnswerJson(const Engine& engine)
     : engine_(engine), regions_(engine.Table().Count()), today_(engine.Today().Rows().size()) {}
 
-void AnswerJson::AppendGbk(std::string& json, std::string_view gbk) {
-    utf8_.clear();
-    engine_.Codec().AppendUtf8(gbk, utf8_);
-    AppendJsonString(json, utf8_);
+void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk) {
+    std::string utf8;
+    codec.AppendUtf8(gbk, utf8);
+    AppendJsonString(json, utf8);
 }
 
 void AnswerJson::AppendGbkOrNull(std::string& json, std::string_view gbk, std::string_view none) {

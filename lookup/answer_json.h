@@ -37,6 +37,8 @@ namespace varnel {
 // for each sequence broken off, as a strict decoder that starts again at the
 // byte that broke it would read them.
 void AppendJsonString(std::string& json, std::string_view text);
+// Appends GBK `gbk` as a JSON string of its UTF-8.
+void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk);
 
 // Writes answers as JSON. The texts that recur (regions, precisions, rows of
 // today's places, checks) are written once and kept, so a writer is one
@@ -59,13 +61,12 @@ public:
     void AppendSuggestions(std::string& json, const std::vector<Suggestion>& suggestions);
 
 private:
-    void AppendGbk(std::string& json, std::string_view gbk);  // as a JSON string
+    void AppendGbk(std::string& json, std::string_view gbk) { AppendJsonGbk(json, engine_.Codec(), gbk); }
     void AppendGbkOrNull(std::string& json, std::string_view gbk, std::string_view none);
     std::string TodayObject(const TodayPlace& place);
     std::string CheckObject(const PlateCheck& check);
 
     const Engine& engine_;
-    std::string utf8_;  // room for a conversion
     std::vector<std::optional<std::string>> regions_;               // by table row
     std::map<std::size_t, std::string> precisions_;                 // by the pass's bytes
     std::vector<std::optional<std::string>> today_;                 // by row of today's places

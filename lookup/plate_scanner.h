@@ -22,6 +22,11 @@ struct PlateInText {
     PlateCheck check;
 };
 
+// The longest line of text a front end scans: a line is held whole while it is
+// scanned, and a longer one is reported and skipped, so that memory stays
+// bounded whatever the input.
+inline constexpr std::size_t kLongestTextLine = 1 << 20;
+
 // A candidate starts at a province-level abbreviation or at 使. After its first
 // character and after its second, separators may stand (blank, ideographic
 // blank, "·", "•", "-"); then comes the longest run of ASCII or full-width

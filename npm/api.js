@@ -7,14 +7,15 @@
 
 // eslint-disable-next-line no-unused-vars
 function varnelApi(loadCore, coreOptions) {
-  // Longer than this many UTF-16 units, a text is longer than the 4,096 bytes
-  // varnel-cli reads as a plate, and is not copied in at all (the engine
-  // itself refuses the texts of fewer units but more bytes).
-  const longestPlate = 4096;
+  // Longer than this many UTF-16 units, a text is longer than the bytes the
+  // engine reads as a plate, and is not copied in at all (the engine itself
+  // answers the texts of fewer units but more bytes). Told by the engine.
+  let longestPlate = 0;
   const tooLong = (text) => typeof text === 'string' && text.length > longestPlate;
-  // The longest text extract() takes, in UTF-16 units: 1 Mi. Its answer, some
-  // hundred bytes a plate, then stays well within the engine's memory.
-  const longestText = 1 << 20;
+  // The longest text extract() takes, in UTF-16 units: as many as the bytes of
+  // the engine's longest line of text. Its answer, some hundred bytes a plate,
+  // then stays well within the engine's memory.
+  let longestText = 0;
   let loading = null;
   let core = null;
   let inputAt = 0; // the engine's room for text, and its size in bytes
@@ -25,7 +26,11 @@ function varnelApi(loadCore, coreOptions) {
     loading ??= Promise.resolve()
       .then(coreOptions)
       .then(loadCore)
-      .then((loaded) => { core = loaded; })
+      .then((loaded) => {
+        core = loaded;
+        longestPlate = core._varnel_web_longest_entry();
+        longestText = core._varnel_web_longest_text_line();
+      })
       .catch((error) => { loading = null; throw error; });
     return loading;
   }
@@ -87,7 +92,7 @@ function varnelApi(loadCore, coreOptions) {
   }
 
   function extract(text) {
-    if (typeof text === 'string' && text.length > longestText) {
+    if (core !== null && typeof text === 'string' && text.length > longestText) {
       throw new TypeError(`varnel.extract: the text is longer than ${longestText} UTF-16 units`);
     }
     const length = put('extract', text);

@@ -8,14 +8,14 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "answer.h"
+#include "answer_json.h"
 #include "engine.h"
 #include "finding.h"
 #include "plate_check.h"
@@ -29,15 +29,19 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The longest line, in bytes, that varnel-cli reads as a plate, and as a line
-// of text to extract plates from (its own kLongestLine and kLongestTextLine).
-constexpr std::size_t kLongestLine = 4096;
-constexpr std::size_t kLongestTextLine = 1 << 20;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 const Engine& TheEngine() {
     static const Engine engine;
     return engine;
+}
+
+// Each answer of the package is the one of varnel-cli --json --today --check.
+constexpr AnswerOptions kAnswering{true, false, true, true};
+
+AnswerJson& Writer() {
+    static AnswerJson writer(TheEngine());
+    return writer;
 }
 
 std::string input;   // room for the next call's text, UTF-8, written by JavaScript
@@ -46,34 +50,7 @@ std::string result;  // the last call's answer, UTF-8 JSON
 // The call's text: the first `length` bytes of the room.
 std::string_view Input(std::size_t length) { return std::string_view(input).substr(0, length); }
 
-// Appends `text` (UTF-8) as a JSON string.
-void AppendString(std::string& json, std::string_view text) {
-    json.push_back('"');
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json.push_back('\\');
-            json.push_back(c);
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            json.append(escaped);
-        } else {
-            json.push_back(c);
-        }
-    }
-    json.push_back('"');
-}
-
-// Appends the GBK text `gbk` as a JSON string, or null where it equals `none`.
-void AppendGbk(std::string& json, std::string_view gbk, std::optional<std::string_view> none = std::nullopt) {
-    if (none && gbk == *none) {
-        json.append("null"sv);
-        return;
-    }
-    std::string utf8;
-    TheEngine().Codec().AppendUtf8(gbk, utf8);
-    AppendString(json, utf8);
-}
+void AppendGbk(std::string& json, std::string_view gbk) { AppendJsonGbk(json, TheEngine().Codec(), gbk); }
 
 // The plate as GBK; false for a text that GBK cannot hold, as varnel-cli
 // answers a line it cannot convert.
@@ -81,159 +58,19 @@ bool ToGbk(std::string_view utf8, std::string& gbk) {
     return TheEngine().Codec().ToGbk(utf8, gbk) == GbkCodec::Result::Converted;
 }
 
-void AppendFinding(std::string& json, const Finding& finding) {
-    json.append(",\"outcome\":"sv)
-        .append(finding.outcome == SearchOutcome::Rejected ? "\"rejected\""sv
-                : finding.outcome == SearchOutcome::Found  ? "\"found\""sv
-                                                           : "\"not found\""sv);
-    json.append(",\"precision\":"sv);
-    if (finding.precision_bytes == 0) {
-        json.append("null"sv);
-    } else {
-        json.append("{\"bytes\":"sv).append(std::to_string(finding.precision_bytes)).append(",\"text\":"sv);
-        AppendGbk(json, finding.precision_text);
-        json.append("}"sv);
-    }
-    json.append(",\"regions\":["sv);
-    for (std::size_t i = 0; i < finding.regions.size(); ++i) {
-        if (i > 0) json.push_back(',');
-        AppendGbk(json, finding.regions[i].second);
-    }
-    json.append("]"sv);
-}
-
-// Today's place of the plate `plate` (GBK, normalised) as an object; null for a code not in use.
-void AppendToday(std::string& json, std::string_view plate) {
-    const TodayTable& today = TheEngine().Today();
-    const std::optional<std::size_t> row = today.RowOf(plate);
-    if (!row) {
-        json.append("null"sv);
-        return;
-    }
-    const TodayPlace& place = today.Rows()[*row];
-    json.append("{\"code\":"sv);
-    AppendGbk(json, place.code);
-    json.append(",\"place\":"sv);
-    AppendGbk(json, place.place);
-    json.append(",\"division\":"sv);
-    AppendString(json, place.division);
-    json.append(",\"note\":"sv);
-    AppendGbk(json, place.note, ""sv);
-    json.append(",\"status\":"sv);
-    AppendGbk(json, TodayStatus(place));
-    json.append(",\"suspension\":"sv);
-    AppendGbk(json, TodaySuspension(place), ""sv);
-    json.append(",\"changes\":["sv);
-    for (std::size_t i = 0; i < place.change_count; ++i) {
-        const TodayChange& change = place.changes[i];
-        json.append(i == 0 ? "{\"kind\":"sv : ",{\"kind\":"sv);
-        AppendString(json, change.kind);
-        json.append(",\"when\":"sv);
-        AppendGbk(json, change.when, "?"sv);
-        json.append(",\"old\":"sv);
-        AppendGbk(json, change.old, ""sv);
-        if (change.kind == "split") {
-            json.append(",\"successors\":["sv);
-            for (std::size_t k = 0; k < change.successor_count; ++k) {
-                json.append(k == 0 ? "{\"place\":"sv : ",{\"place\":"sv);
-                AppendGbk(json, change.successors[k].place);
-                json.append(",\"division\":"sv);
-                AppendString(json, change.successors[k].division);
-                json.append("}"sv);
-            }
-            json.append("]"sv);
-        }
-        json.append("}"sv);
-    }
-    json.append("],\"sources\":["sv);
-    for (std::size_t i = 0; i < place.source_count; ++i) {
-        json.append(i == 0 ? "{\"title\":"sv : ",{\"title\":"sv);
-        AppendGbk(json, place.sources[i].title);
-        json.append(",\"address\":"sv);
-        AppendGbk(json, place.sources[i].address);
-        json.append("}"sv);
-    }
-    json.append("],\"sourcing\":"sv);
-    AppendGbk(json, place.sourcing);
-    json.append("}"sv);
-}
-
-void AppendCheck(std::string& json, const PlateCheck& check) {
-    json.append("{\"valid\":"sv).append(check.valid ? "true"sv : "false"sv);
-    json.append(",\"kind\":"sv);
-    AppendGbk(json, PlateKindName(check.kind), ""sv);
-    json.append(",\"energy\":"sv);
-    AppendGbk(json, EnergyName(check.energy), ""sv);
-    json.append(",\"reason\":"sv);
-    AppendGbk(json, CheckReason(check), ""sv);
-    json.append(",\"position\":"sv);
-    json.append(check.valid || check.position == 0 ? "null"sv : std::string_view(std::to_string(check.position)));
-    json.append("}"sv);
-}
-
-// The object varnel-cli --json --today --check writes for the line `text`.
-void WritePlate(std::string_view text) {
-    std::string gbk;
-    const bool valid = ToGbk(text, gbk);
-    const Finding finding = valid ? Find(TheEngine().Table(), gbk, true) : Finding{};
-    const bool rejected = finding.outcome == SearchOutcome::Rejected;
-    result.assign("{\"input\":"sv);
-    AppendString(result, text);
-    result.append(",\"plate\":"sv);
-    if (rejected) {
-        result.append("null"sv);
-    } else {
-        AppendGbk(result, finding.plate);
-    }
-    AppendFinding(result, finding);
-    result.append(",\"today\":"sv);
-    if (rejected) {
-        result.append("null"sv);
-    } else {
-        AppendToday(result, finding.plate);
-    }
-    result.append(",\"check\":"sv);
-    if (valid) {
-        AppendCheck(result, CheckPlate(gbk, TheEngine().Today().Codes()));
-    } else {
-        result.append("null"sv);
-    }
-    result.append("}"sv);
-}
-
-// What varnel-cli writes for a line longer than it reads.
-void WriteOverlong() {
-    result.assign(R"({"input":null,"plate":null,"outcome":"rejected","precision":null,"regions":[],)"
-                  R"("today":null,"check":null,"reason":"longer than )");
-    result.append(std::to_string(kLongestLine)).append(R"( bytes"})");
-}
-
-// The checks' answers met so far, by the fields their texts depend on: plates
-// fall into few, so each is written once and JavaScript parses it once.
+// The checks' answers met so far: plates fall into few, so each is written
+// once and JavaScript parses it once.
 class CheckAnswers {
 public:
     int IdOf(const PlateCheck& check) {
-        const Key key{check.valid, check.kind, check.energy, check.problem, check.length, check.position,
-                      check.other_position, check.character, check.province, check.office};
-        const auto [it, added] = ids_.try_emplace(key, static_cast<int>(checks_.size()));
+        const auto [it, added] = ids_.try_emplace(check, static_cast<int>(checks_.size()));
         if (added) checks_.push_back(check);
         return it->second;
     }
     const PlateCheck& Get(int id) const { return checks_.at(static_cast<std::size_t>(id)); }
 
 private:
-    using Key = std::tuple<bool, PlateKind, Energy, PlateProblem, std::size_t, std::size_t, std::size_t,
-                           std::uint16_t, std::int8_t, char>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            std::size_t hash = 0;
-            std::apply([&hash](const auto&... field) {
-                ((hash = hash * 1000003u ^ static_cast<std::size_t>(field)), ...);
-            }, key);
-            return hash;
-        }
-    };
-    std::unordered_map<Key, int, KeyHash> ids_;
+    std::unordered_map<PlateCheck, int, PlateCheckHash> ids_;
     std::vector<PlateCheck> checks_;
 };
 
@@ -258,6 +95,10 @@ EMSCRIPTEN_KEEPALIVE char* varnel_web_input(std::size_t bytes) {
 
 EMSCRIPTEN_KEEPALIVE const char* varnel_web_result() { return result.data(); }
 
+// The longest text the package reads as a plate, and as a line of text, in bytes.
+EMSCRIPTEN_KEEPALIVE int varnel_web_longest_entry() { return static_cast<int>(kLongestEntry); }
+EMSCRIPTEN_KEEPALIVE int varnel_web_longest_text_line() { return static_cast<int>(kLongestTextLine); }
+
 // The day today's places are current to; returns the result's length.
 EMSCRIPTEN_KEEPALIVE int varnel_web_data_date() {
     result.assign(TheEngine().Today().CurrentTo());
@@ -267,11 +108,9 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_data_date() {
 // The plate object (lookup); `overlong` for a text longer than varnel-cli
 // reads, which JavaScript does not copy in. Returns the result's length.
 EMSCRIPTEN_KEEPALIVE int varnel_web_lookup(std::size_t length, int overlong) {
-    if (overlong || length > kLongestLine) {
-        WriteOverlong();
-    } else {
-        WritePlate(Input(length));
-    }
+    result.clear();
+    Writer().Append(result, overlong ? TooLongAnswer() : AnswerUtf8(TheEngine(), Input(length), kAnswering),
+                    kAnswering);
     return Written();
 }
 
@@ -279,13 +118,13 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_lookup(std::size_t length, int overlong) {
 // writes it); -1 where the object's check is null: the text is no GBK or too long.
 EMSCRIPTEN_KEEPALIVE int varnel_web_check(std::size_t length) {
     std::string& gbk = result;  // the result buffer is free until an answer is written
-    if (length > kLongestLine || !ToGbk(Input(length), gbk)) return -1;
+    if (length > kLongestEntry || !ToGbk(Input(length), gbk)) return -1;
     return check_answers.IdOf(CheckPlate(gbk, TheEngine().Today().Codes()));
 }
 
 EMSCRIPTEN_KEEPALIVE int varnel_web_check_answer(int id) {
     result.clear();
-    AppendCheck(result, check_answers.Get(id));
+    Writer().AppendCheck(result, check_answers.Get(id));
     return Written();
 }
 
@@ -303,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_transcript(std::size_t length) {
     } lines;
     std::string gbk;
     result.assign("["sv);
-    if (length > kLongestLine || !ToGbk(Input(length), gbk)) {
+    if (length > kLongestEntry || !ToGbk(Input(length), gbk)) {
         lines.AppendLine(kRejected);
     } else if (SearchPlate(TheEngine().Table(), gbk, true, lines) != SearchOutcome::Rejected) {
         const std::string plate = NormalizePlate(gbk);
@@ -321,7 +160,7 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_transcript(std::size_t length) {
 EMSCRIPTEN_KEEPALIVE int varnel_web_regions(std::size_t length) {
     std::string gbk;
     result.assign("["sv);
-    if (length <= kLongestLine && ToGbk(Input(length), gbk) && !gbk.empty()) {
+    if (length <= kLongestEntry && ToGbk(Input(length), gbk) && !gbk.empty()) {
         for (const RegionMatch& match : SearchRegions(TheEngine(), gbk, true)) {
             result.append(result.size() == 1 ? "{\"code\":"sv : ",{\"code\":"sv);
             AppendGbk(result, match.key);
@@ -339,19 +178,10 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_regions(std::size_t length) {
 // What the input may have been meant to be, as varnel-cli --json --suggest
 // --today --check writes it in "suggestions": a JSON array of {plate, changed}.
 EMSCRIPTEN_KEEPALIVE int varnel_web_suggest(std::size_t length) {
-    result.assign("["sv);
-    std::string gbk;
-    if (length <= kLongestLine) {
-        // A text that GBK cannot hold is rejected by the search, and may still have been meant as a plate.
-        const SearchOutcome outcome =
-            ToGbk(Input(length), gbk) ? Find(TheEngine().Table(), gbk, true).outcome : SearchOutcome::Rejected;
-        for (const Suggestion& suggestion : Suggestions(TheEngine(), Input(length), outcome, true, true)) {
-            result.append(result.size() == 1 ? "{\"plate\":"sv : ",{\"plate\":"sv);
-            AppendGbk(result, suggestion.plate);
-            result.append(",\"changed\":"sv).append(std::to_string(suggestion.changed)).append("}"sv);
-        }
-    }
-    result.append("]"sv);
+    AnswerOptions options = kAnswering;
+    options.suggest = true;
+    result.clear();
+    Writer().AppendSuggestions(result, AnswerUtf8(TheEngine(), Input(length), options).suggestions);
     return Written();
 }
 
@@ -375,18 +205,8 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_extract(std::size_t length) {
         }
         scanner.Scan(line, plates);
         for (const PlateInText& plate : plates) {
-            answers.append(answers.size() == 1 ? "{\"line\":"sv : ",{\"line\":"sv).append(std::to_string(number));
-            answers.append(",\"column\":"sv).append(std::to_string(plate.column));
-            answers.append(",\"text\":"sv);
-            AppendString(answers, plate.text);
-            answers.append(",\"plate\":"sv);
-            AppendGbk(answers, plate.plate);
-            AppendFinding(answers, Find(TheEngine().Table(), plate.plate, true));
-            answers.append(",\"today\":"sv);
-            AppendToday(answers, plate.plate);
-            answers.append(",\"check\":"sv);
-            AppendCheck(answers, plate.check);
-            answers.append("}"sv);
+            if (answers.size() > 1) answers.push_back(',');
+            Writer().AppendFound(answers, plate, number, kAnswering);
         }
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
