@@ -203,6 +203,7 @@ def test_overlong_text_is_rejected_with_its_reason(length):
     assert answer.to_dict() == {"input": None, "plate": None, "outcome": "rejected", "precision": None,
                                 "regions": [], "today": None, "check": None, "reason": "longer than 4096 bytes"}
     assert varnel.lookup("鄂F" + "1" * (4096 - 4)).outcome == "found"
+    assert varnel.longest_plate == 4096
 
 
 def test_threads_share_one_engine():

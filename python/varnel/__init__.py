@@ -18,6 +18,7 @@ lone surrogate) raises ValueError naming its position.
 """
 from __future__ import annotations
 
+import json
 from typing import List, Optional
 
 from . import _varnel
@@ -27,19 +28,21 @@ from ._results import Answer, Change, Check, Match, Precision, Region, Source, S
 __version__: str = _varnel.version
 #: The day the table of today's places is current to, "YYYY-MM-DD".
 data_date: str = _varnel.data_date
+#: The most bytes (UTF-8) of a text read as a plate; a longer one is rejected unread.
+longest_plate: int = _varnel.longest_plate
 
 __all__ = ["lookup", "check", "today", "suggest", "extract", "regions", "annotate", "annotate_frame", "Answer",
            "Check", "Today", "Change", "Successor", "Source", "Precision", "Suggestion", "Match", "Region", "data_date",
-           "__version__"]
+           "longest_plate", "__version__"]
 
 
 def lookup(plate: str) -> Answer:
     """Looks `plate` up: the regions of the old table that agree with it, its
     place today and the whole-plate check, as one Answer.
 
-    Text longer than 4096 bytes (UTF-8) is rejected, with the reason, as the
-    console program rejects such a line."""
-    return Answer._from_engine(_varnel.lookup(plate))
+    Text longer than `longest_plate` bytes (UTF-8) is rejected, with the
+    reason, as the console program rejects such a line."""
+    return Answer._from_json(json.loads(_varnel.lookup(plate)))
 
 
 def check(plate: str) -> Check:
@@ -48,14 +51,15 @@ def check(plate: str) -> Check:
     "·" after its second character are ignored, and after its first on the
     emergency-rescue plate, which prints one there. A character outside GBK
     raises ValueError."""
-    return Check(*_varnel.check(plate))
+    return Check._from_json(json.loads(_varnel.check(plate)))
 
 
 def today(plate: str) -> Optional[Today]:
     """Today's place of the code `plate` begins with (normalised as the search
     does), or None for a code not in use today. A character outside GBK raises
     ValueError."""
-    return Today._from_engine(_varnel.today(plate))
+    found = json.loads(_varnel.today(plate))
+    return None if found is None else Today._from_json(found)
 
 
 def suggest(plate: str, n: int = 3) -> List[Suggestion]:
@@ -68,7 +72,7 @@ def suggest(plate: str, n: int = 3) -> List[Suggestion]:
         raise TypeError(f"n must be int, not {type(n).__name__}")
     if n < 0:
         raise ValueError(f"n must not be negative, not {n}")
-    return [Suggestion(*found) for found in _varnel.suggest(plate)[:n]]
+    return [Suggestion._from_json(found) for found in json.loads(_varnel.suggest(plate))[:n]]
 
 
 def extract(text: str) -> List[Match]:
@@ -76,7 +80,7 @@ def extract(text: str) -> List[Match]:
     "\\r" before it is dropped), as `varnel-cli --extract --json --today
     --check` finds them: a plate may be written with separators after its first
     and second character, in full-width letters and digits, with its suffix."""
-    return [Match._from_engine(found) for found in _varnel.extract(text)]
+    return [Match._from_json(found) for found in json.loads(_varnel.extract(text))]
 
 
 def regions(text: str, today: bool = True) -> List[Region]:

@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: Apache-2.0
 """The answers' classes: small immutable values with attributes, a readable
 repr and `to_dict()`, which gives exactly the JSON object (or part of it) that
-`varnel-cli --json --today --check` writes for the same plate."""
+`varnel-cli --json --today --check` writes for the same plate. Each is made
+from the engine's own JSON for it: an attribute is the value of the key of its
+name, an object within made into the class its field names (`of`)."""
 from __future__ import annotations
 
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, fields
 from typing import Any, Optional, Tuple
 
 
@@ -17,12 +19,26 @@ def _plain(value: Any) -> Any:
     return value
 
 
+def _parsed(value: Any, of: Optional[type]) -> Any:
+    """A value of the engine's JSON as a result holds it: objects as `of`, lists as tuples."""
+    if isinstance(value, list):
+        return tuple(_parsed(item, of) for item in value)
+    if isinstance(value, dict):
+        return of._from_json(value)
+    return value
+
+
 class _Result:
     __slots__ = ()
 
     def to_dict(self) -> dict:
         """The result as the console program's JSON object gives it."""
         return {name: _plain(getattr(self, name)) for name in self.__dataclass_fields__}
+
+    @classmethod
+    def _from_json(cls, values: dict):
+        """The result of the engine's JSON object `values`; a key it lacks keeps the field's default."""
+        return cls(**{f.name: _parsed(values[f.name], f.metadata.get("of")) for f in fields(cls) if f.name in values})
 
 
 @dataclass(frozen=True, slots=True)
@@ -55,18 +71,13 @@ class Change(_Result):
     kind: str
     when: Optional[str]
     old: Optional[str]
-    successors: Optional[Tuple[Successor, ...]] = None
+    successors: Optional[Tuple[Successor, ...]] = field(default=None, metadata={"of": Successor})
 
     def to_dict(self) -> dict:
         values = _Result.to_dict(self)
         if self.successors is None:
             del values["successors"]
         return values
-
-    @classmethod
-    def _from_engine(cls, values: tuple) -> "Change":
-        kind, when, old, successors = values
-        return cls(kind, when, old, None if successors is None else tuple(Successor(*s) for s in successors))
 
 
 @dataclass(frozen=True, slots=True)
@@ -90,17 +101,10 @@ class Today(_Result):
     note: Optional[str]
     status: str
     suspension: Optional[str]
-    changes: Tuple[Change, ...]
-    sources: Tuple[Source, ...] = field(repr=False)  # long: the repr would be mostly addresses
+    changes: Tuple[Change, ...] = field(metadata={"of": Change})
+    # long: the repr would be mostly addresses
+    sources: Tuple[Source, ...] = field(repr=False, metadata={"of": Source})
     sourcing: str
-
-    @classmethod
-    def _from_engine(cls, values: Optional[tuple]) -> Optional["Today"]:
-        if values is None:
-            return None
-        code, place, division, note, status, suspension, changes, sources, sourcing = values
-        return cls(code, place, division, note, status, suspension, tuple(Change._from_engine(c) for c in changes),
-                   tuple(Source(*s) for s in sources), sourcing)
 
 
 @dataclass(frozen=True, slots=True)
@@ -122,10 +126,10 @@ class Answer(_Result):
     input: Optional[str]
     plate: Optional[str]
     outcome: str
-    precision: Optional[Precision]
+    precision: Optional[Precision] = field(metadata={"of": Precision})
     regions: Tuple[str, ...]
-    today: Optional[Today]
-    check: Optional[Check]
+    today: Optional[Today] = field(metadata={"of": Today})
+    check: Optional[Check] = field(metadata={"of": Check})
     reason: Optional[str] = None
 
     def to_dict(self) -> dict:
@@ -133,12 +137,6 @@ class Answer(_Result):
         if self.reason is None:
             del values["reason"]
         return values
-
-    @classmethod
-    def _from_engine(cls, values: tuple) -> "Answer":
-        text, plate, outcome, precision, regions, today, check, reason = values
-        return cls(text, plate, outcome, None if precision is None else Precision(*precision), regions,
-                   Today._from_engine(today), None if check is None else Check(*check), reason)
 
 
 @dataclass(frozen=True, slots=True)
@@ -173,13 +171,7 @@ class Match(_Result):
     text: str
     plate: str
     outcome: str
-    precision: Optional[Precision]
+    precision: Optional[Precision] = field(metadata={"of": Precision})
     regions: Tuple[str, ...]
-    today: Optional[Today]
-    check: Check
-
-    @classmethod
-    def _from_engine(cls, values: tuple) -> "Match":
-        line, column, text, plate, outcome, precision, regions, today, check = values
-        return cls(line, column, text, plate, outcome, None if precision is None else Precision(*precision), regions,
-                   Today._from_engine(today), Check(*check))
+    today: Optional[Today] = field(metadata={"of": Today})
+    check: Check = field(metadata={"of": Check})
