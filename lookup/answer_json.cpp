@@ -94,24 +94,37 @@ void AnswerJson::AppendGbkOrNull(std::string& json, std::string_view gbk, std::s
 }
 
 void AnswerJson::Append(std::string& json, const Answer& answer, const AnswerOptions& options) {
-    json.append("{\"input\":"sv);
+    json.append("{"sv);
+    AppendEntryMembers(json, answer);
+    json.append(","sv);
+    AppendSharedMembers(json, answer, options);
+    json.append("}"sv);
+}
+
+void AnswerJson::AppendEntryMembers(std::string& json, const Answer& answer) {
+    json.append("\"input\":"sv);
     if (answer.too_long) {
-        json.append(R"(null,"plate":null,"outcome":"rejected","precision":null,"regions":[])"sv);
+        json.append("null"sv);
+    } else {
+        AppendJsonString(json, answer.input);
+    }
+    json.append(",\"plate\":"sv);
+    if (answer.too_long || answer.finding.outcome == SearchOutcome::Rejected) {
+        json.append("null"sv);
+    } else {
+        AppendGbk(json, answer.finding.plate);
+    }
+}
+
+void AnswerJson::AppendSharedMembers(std::string& json, const Answer& answer, const AnswerOptions& options) {
+    if (answer.too_long) {
+        json.append(R"("outcome":"rejected","precision":null,"regions":[])"sv);
         if (options.suggest) json.append(R"(,"suggestions":[])"sv);
         if (options.today) json.append(R"(,"today":null)"sv);
         if (options.check) json.append(R"(,"check":null)"sv);
         json.append(R"(,"reason":)"sv);
         AppendJsonString(json, TooLongReason());
-        json.append("}"sv);
         return;
-    }
-    AppendJsonString(json, answer.input);
-    json.append(",\"plate\":"sv);
-    const bool rejected = answer.finding.outcome == SearchOutcome::Rejected;
-    if (rejected) {
-        json.append("null"sv);
-    } else {
-        AppendGbk(json, answer.finding.plate);
     }
     AppendFinding(json, answer.finding);
     if (options.suggest) {
@@ -119,18 +132,13 @@ void AnswerJson::Append(std::string& json, const Answer& answer, const AnswerOpt
         AppendSuggestions(json, answer.suggestions);
     }
     if (options.today) {
-        json.append(",\"today\":"sv);
-        AppendToday(json, answer.today_row);
+        json.append(","sv);
+        AppendTodayMember(json, answer.today_row);
     }
     if (options.check) {
-        json.append(",\"check\":"sv);
-        if (answer.check) {
-            AppendCheck(json, *answer.check);
-        } else {
-            json.append("null"sv);
-        }
+        json.append(","sv);
+        AppendCheckMember(json, answer.check ? &*answer.check : nullptr);
     }
-    json.append("}"sv);
 }
 
 void AnswerJson::AppendFound(std::string& json, const PlateInText& plate, std::size_t line,
@@ -143,20 +151,21 @@ void AnswerJson::AppendFound(std::string& json, const PlateInText& plate, std::s
     AppendJsonString(json, plate.text);
     json.append(",\"plate\":"sv);
     AppendGbk(json, plate.plate);
+    json.append(","sv);
     AppendFinding(json, Find(engine_.Table(), plate.plate, options.auto_adjust));
     if (options.today) {
-        json.append(",\"today\":"sv);
-        AppendToday(json, engine_.Today().RowOf(plate.plate));
+        json.append(","sv);
+        AppendTodayMember(json, engine_.Today().RowOf(plate.plate));
     }
     if (options.check) {
-        json.append(",\"check\":"sv);
-        AppendCheck(json, plate.check);
+        json.append(","sv);
+        AppendCheckMember(json, &plate.check);
     }
     json.append("}"sv);
 }
 
 void AnswerJson::AppendFinding(std::string& json, const Finding& finding) {
-    json.append(",\"outcome\":"sv)
+    json.append("\"outcome\":"sv)
         .append(finding.outcome == SearchOutcome::Rejected ? "\"rejected\""sv
                 : finding.outcome == SearchOutcome::Found  ? "\"found\""sv
                                                            : "\"not found\""sv);
@@ -197,6 +206,20 @@ void AnswerJson::AppendSuggestions(std::string& json, const std::vector<Suggesti
         json.append("}"sv);
     }
     json.append("]"sv);
+}
+
+void AnswerJson::AppendTodayMember(std::string& json, std::optional<std::size_t> row) {
+    json.append("\"today\":"sv);
+    AppendToday(json, row);
+}
+
+void AnswerJson::AppendCheckMember(std::string& json, const PlateCheck* check) {
+    json.append("\"check\":"sv);
+    if (check != nullptr) {
+        AppendCheck(json, *check);
+    } else {
+        json.append("null"sv);
+    }
 }
 
 void AnswerJson::AppendToday(std::string& json, std::optional<std::size_t> row) {

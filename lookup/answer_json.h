@@ -49,15 +49,22 @@ public:
 
     // Appends the entry's object, with the parts `options` asks for.
     void Append(std::string& json, const Answer& answer, const AnswerOptions& options);
+    // The object's members in two halves, without braces: the entry's own
+    // ("input" and "plate"), and the rest, which many entries share.
+    void AppendEntryMembers(std::string& json, const Answer& answer);
+    void AppendSharedMembers(std::string& json, const Answer& answer, const AnswerOptions& options);
     // Appends the object of a plate found in text on line `line`: "line",
     // "column", "text", "plate", the search's "outcome", "precision" and
     // "regions", and as asked for "today" and "check" (of the plate as it stands).
     void AppendFound(std::string& json, const PlateInText& plate, std::size_t line, const AnswerOptions& options);
 
     // The parts, for answers given a part at a time.
-    void AppendFinding(std::string& json, const Finding& finding);  // ,"outcome":…,"precision":…,"regions":[…]
+    void AppendFinding(std::string& json, const Finding& finding);  // "outcome":…,"precision":…,"regions":[…]
     void AppendToday(std::string& json, std::optional<std::size_t> row);  // the object, or null
     void AppendCheck(std::string& json, const PlateCheck& check);
+    // The members "today":… and "check":… (null for none).
+    void AppendTodayMember(std::string& json, std::optional<std::size_t> row);
+    void AppendCheckMember(std::string& json, const PlateCheck* check);
     void AppendSuggestions(std::string& json, const std::vector<Suggestion>& suggestions);
 
 private:

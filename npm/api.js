@@ -21,6 +21,11 @@ function varnelApi(loadCore, coreOptions) {
   let inputAt = 0; // the engine's room for text, and its size in bytes
   let inputSize = 0;
   const checks = []; // parsed check answers, by the engine's id for them
+  // The parts of lookup answers that many plates share, parsed once, by the
+  // engine's ids: searches, rows of today's places and checks (each + 1, 0 for none).
+  const findingParts = [];
+  const todayParts = [];
+  const checkParts = [];
 
   function init() {
     loading ??= Promise.resolve()
@@ -59,12 +64,32 @@ function varnelApi(loadCore, coreOptions) {
     return JSON.parse(core.UTF8ToString(core._varnel_web_result(), length));
   }
 
+  // An object the engine writes once for many answers, its values shared by
+  // them, so frozen throughout.
+  function sharedPart(length) {
+    const freeze = (value) => {
+      if (value !== null && typeof value === 'object') Object.values(value).forEach(freeze);
+      return Object.freeze(value);
+    };
+    return freeze(answer(length));
+  }
+
+  // The entry's own members, then the shared ones, in the order the engine writes them.
   function lookup(plate) {
     if (tooLong(plate) && core !== null) {
       return answer(core._varnel_web_lookup(0, 1));
     }
     const length = put('lookup', plate);
-    return answer(core._varnel_web_lookup(length, 0));
+    const entryLength = core._varnel_web_lookup_parts(length);
+    if (entryLength < 0) return answer(core._varnel_web_lookup(0, 1));
+    const entry = answer(entryLength);
+    const finding = core._varnel_web_part_id(0);
+    const row = core._varnel_web_part_id(1);
+    const check = core._varnel_web_part_id(2);
+    return Object.assign(entry,
+      findingParts[finding] ??= sharedPart(core._varnel_web_finding_part(finding)),
+      todayParts[row + 1] ??= sharedPart(core._varnel_web_today_part(row)),
+      checkParts[check + 1] ??= sharedPart(core._varnel_web_check_part(check)));
   }
 
   function check(plate) {

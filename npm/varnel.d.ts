@@ -63,13 +63,14 @@ export interface Lookup {
   /** Normalised: a-z raised, "-" and "_" removed; null when rejected. */
   plate: string | null;
   outcome: "found" | "not found" | "rejected";
-  precision: Precision | null;
+  /** The precision, regions, today's place and check are shared by every plate with the same ones, and frozen. */
+  readonly precision: Precision | null;
   /** The old table's regions, in table order. */
-  regions: string[];
+  readonly regions: readonly string[];
   /** Null for a code not in use today, or a rejected text. */
-  today: TodayPlace | null;
+  readonly today: TodayPlace | null;
   /** Null for a text with a character outside GBK, or one too long. */
-  check: Check | null;
+  readonly check: Check | null;
   /** Only for a text longer than 4,096 UTF-8 bytes: "longer than 4096 bytes". */
   reason?: string;
 }

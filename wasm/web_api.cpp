@@ -9,7 +9,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <array>
+#include <map>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +79,38 @@ private:
 
 CheckAnswers check_answers;
 
+// The searches' answers met so far, by what their JSON tells (the outcome, the
+// precision and the rows found): plates fall into few.
+class FindingAnswers {
+public:
+    int IdOf(const Finding& finding) {
+        Key key{finding.outcome, finding.precision_bytes, {}};
+        for (const auto& [row, region] : finding.regions) key.rows.push_back(row);
+        const auto [it, added] = ids_.try_emplace(std::move(key), static_cast<int>(findings_.size()));
+        if (added) findings_.push_back(finding);
+        return it->second;
+    }
+    const Finding& Get(int id) const { return findings_.at(static_cast<std::size_t>(id)); }
+
+private:
+    struct Key {
+        SearchOutcome outcome;
+        std::size_t precision_bytes;
+        std::vector<std::size_t> rows;
+        bool operator<(const Key& other) const {
+            return std::tie(outcome, precision_bytes, rows) < std::tie(other.outcome, other.precision_bytes, other.rows);
+        }
+    };
+    std::map<Key, int> ids_;
+    std::vector<Finding> findings_;
+};
+
+FindingAnswers finding_answers;
+
+// The ids of the last lookup's shared parts: its search's, its row of
+// today's places (-1 for none) and its check's (-1 for none).
+std::array<int, 3> last_parts{};
+
 int Written() { return static_cast<int>(result.size()); }
 
 }  // namespace
@@ -111,6 +146,48 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_lookup(std::size_t length, int overlong) {
     result.clear();
     Writer().Append(result, overlong ? TooLongAnswer() : AnswerUtf8(TheEngine(), Input(length), kAnswering),
                     kAnswering);
+    return Written();
+}
+
+// A lookup in parts, which JavaScript puts together: the entry's own members
+// ("input" and "plate") as an object, returning its length, and the ids of the
+// shared parts (varnel_web_part_id), whose objects the calls below write once
+// for each id: the answers of many plates share them. -1 for a text longer
+// than an entry may be, which varnel_web_lookup answers whole.
+EMSCRIPTEN_KEEPALIVE int varnel_web_lookup_parts(std::size_t length) {
+    const Answer answer = AnswerUtf8(TheEngine(), Input(length), kAnswering);
+    if (answer.too_long) return -1;
+    last_parts = {finding_answers.IdOf(answer.finding), answer.today_row ? static_cast<int>(*answer.today_row) : -1,
+                  answer.check ? check_answers.IdOf(*answer.check) : -1};
+    result.assign("{"sv);
+    Writer().AppendEntryMembers(result, answer);
+    result.append("}"sv);
+    return Written();
+}
+
+EMSCRIPTEN_KEEPALIVE int varnel_web_part_id(int part) { return last_parts.at(static_cast<std::size_t>(part)); }
+
+// {"outcome":…,"precision":…,"regions":[…]} of a search's id.
+EMSCRIPTEN_KEEPALIVE int varnel_web_finding_part(int id) {
+    result.assign("{"sv);
+    Writer().AppendFinding(result, finding_answers.Get(id));
+    result.append("}"sv);
+    return Written();
+}
+
+// {"today":…} of a row of today's places, or of none (-1).
+EMSCRIPTEN_KEEPALIVE int varnel_web_today_part(int row) {
+    result.assign("{"sv);
+    Writer().AppendTodayMember(result, row < 0 ? std::nullopt : std::optional<std::size_t>(row));
+    result.append("}"sv);
+    return Written();
+}
+
+// {"check":…} of a check's id, or of none (-1).
+EMSCRIPTEN_KEEPALIVE int varnel_web_check_part(int id) {
+    result.assign("{"sv);
+    Writer().AppendCheckMember(result, id < 0 ? nullptr : &check_answers.Get(id));
+    result.append("}"sv);
     return Written();
 }
 
