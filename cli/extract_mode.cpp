@@ -11,6 +11,7 @@
 #include "json_answers.h"
 #include "lookup/finding.h"
 #include "lookup/plate_scanner.h"
+#include "lookup/text_json.h"
 #include "today_texts.h"
 
 namespace varnel::cli {
@@ -24,12 +25,24 @@ public:
         : search_(search), json_(json), output_(output), scanner_(search.engine),
           answers_(search.utf8, search.engine), today_(search.codec, search.engine.Today()), check_(search.codec) {}
 
-    void Line(std::string_view text, std::size_t number) {
-        scanner_.Scan(TextAsUtf8(text, search_.codec, search_.utf8, utf8_), plates_);
+    void Line(const InputLine& line) {
+        scanner_.Scan(TextAsUtf8(line.text, search_.codec, search_.utf8, utf8_), plates_);
+        TextCodec::Place place;
         for (const PlateInText& plate : plates_) {
             found_ = true;
             if (search_.strict && !plate.check.valid) status_ = 2;
-            json_ ? WriteObject(plate, number) : WriteLine(plate, number);
+            if (json_) {
+                TextPosition at{line.number, plate.column, plate.start, plate.start + plate.text.size()};
+                if (search_.codec.encoding() == Encoding::Gbk) {
+                    at.start = (place = search_.codec.GbkPlace(line.text, place, at.start)).gbk;
+                    at.end = (place = search_.codec.GbkPlace(line.text, place, at.end)).gbk;
+                }
+                at.start += line.start;
+                at.end += line.start;
+                WriteObject(plate, at);
+            } else {
+                WriteLine(plate, line.number);
+            }
         }
     }
 
@@ -71,13 +84,9 @@ private:
         output_.EndLine();
     }
 
-    void WriteObject(const PlateInText& plate, std::size_t number) {
-        object_.assign("{\"line\":"sv).append(std::to_string(number));
-        object_.append(",\"column\":"sv).append(std::to_string(plate.column));
-        object_.append(",\"text\":"sv);
-        JsonAnswers::AppendString(object_, std::string(plate.text), true);
-        object_.append(",\"plate\":"sv);
-        JsonAnswers::AppendString(object_, answers_.Utf8(plate.plate), true);
+    void WriteObject(const PlateInText& plate, const TextPosition& at) {
+        object_.assign("{"sv);
+        AppendPlateInText(object_, at, plate, search_.engine.Codec());
         answers_.AppendFinding(object_, Find(search_.engine.Table(), plate.plate, search_.auto_adjust));
         if (search_.today) {
             object_.append(",\"today\":"sv);
@@ -109,8 +118,8 @@ private:
 
 int ExtractPlates(Input& input, const PlateSearch& search, bool json, Output& output) {
     ExtractRun run(search, json, output);
-    ForEachLine(input, kLongestTextLine, [&](std::string_view line, bool overlong, std::size_t number) {
-        overlong ? run.Overlong(number) : run.Line(line, number);
+    ForEachLineAt(input, kLongestTextLine, [&](const InputLine& line) {
+        line.overlong ? run.Overlong(line.number) : run.Line(line);
     });
     return run.Finish();
 }
