@@ -2,7 +2,6 @@
 #pragma once
 // What the console program needs of its operating system, one source file per platform.
 
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,10 +29,6 @@ std::FILE* OpenForReading(const std::string& path);
 
 // Opens (creating or emptying) the file `path` for writing bytes; null with errno set when it cannot.
 std::FILE* OpenForWriting(const std::string& path);
-
-// HMAC-SHA-256 of `message` under `key`, by the platform's kept cryptographic
-// library (OpenSSL's libcrypto, or Windows' CNG); nothing when it fails.
-std::optional<std::array<unsigned char, 32>> HmacSha256(std::string_view key, std::string_view message);
 
 // The environment variable `name`, as a path is given on the command line;
 // nothing when it is not set.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The console program on POSIX systems: iconv converts, arguments are bytes.
 #include <iconv.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,17 +74,6 @@ std::FILE* OpenForReading(const std::string& path) {
 }
 
 std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-
-std::optional<std::array<unsigned char, 32>> HmacSha256(std::string_view key, std::string_view message) {
-    std::array<unsigned char, 32> mac;
-    unsigned int size = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(), &size) == nullptr ||
-        size != mac.size()) {
-        return std::nullopt;
-    }
-    return mac;
-}
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
     const char* value = std::getenv(name);

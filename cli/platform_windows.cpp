@@ -2,8 +2,7 @@
 // The console program on Windows: the code-page functions convert, and the
 // arguments come from the wide-character command line.
 #include <windows.h>
-// after windows.h, which they build on
-#include <bcrypt.h>
+// after windows.h, which it builds on
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -84,27 +83,6 @@ std::FILE* OpenForWriting(const std::string& path) {
         return nullptr;
     }
     return _wfopen(wide.c_str(), L"wb");
-}
-
-std::optional<std::array<unsigned char, 32>> HmacSha256(std::string_view key, std::string_view message) {
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr,
-                                                    BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
-        return std::nullopt;
-    }
-    std::array<unsigned char, 32> mac;
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    const bool done =
-        BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0,
-                                        reinterpret_cast<PUCHAR>(const_cast<char*>(key.data())),
-                                        static_cast<ULONG>(key.size()), 0)) &&
-        BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(message.data())),
-                                      static_cast<ULONG>(message.size()), 0)) &&
-        BCRYPT_SUCCESS(BCryptFinishHash(hash, mac.data(), static_cast<ULONG>(mac.size()), 0));
-    if (hash != nullptr) BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
-    if (!done) return std::nullopt;
-    return mac;
 }
 
 std::optional<std::string> EnvironmentVariable(const char* name) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extract_mode.h"
+#include "keyed_hash.h"
 #include "lookup/text_json.h"
 #include "platform.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Shorter keys would let a guess of the key, with the few plates there are, undo the pseudonyms.
-constexpr std::size_t kShortestKey = 16;
 constexpr const char* kKeyVariable = "VARNEL_REDACT_KEY";
 
 bool Refused(const std::string& message) {
@@ -48,9 +47,9 @@ bool ReadKey(const Options& options, std::string& key) {
         return Refused("--redact=hash needs a key: --key-file FILE, or the environment variable " +
                        std::string(kKeyVariable));
     }
-    if (key.size() < kShortestKey) {
+    if (key.size() < kShortestPseudonymKey) {
         return Refused("the key of --redact=hash holds " + std::to_string(key.size()) + " bytes; it needs at least " +
-                       std::to_string(kShortestKey) + " (e.g. head -c 32 /dev/urandom > key)");
+                       std::to_string(kShortestPseudonymKey) + " (e.g. head -c 32 /dev/urandom > key)");
     }
     return true;
 }

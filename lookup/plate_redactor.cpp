@@ -114,4 +114,22 @@ void PlateRedactor::AppendRedacted(std::string_view line, const std::vector<Repl
     out.append(line.substr(at));
 }
 
+void PlateRedactor::RedactText(std::string_view text, std::string& out) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        out.append(kByteOrderMark);
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    out.reserve(out.size() + text.size());
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Redact(line, replaced_);
+        AppendRedacted(line, replaced_, out);
+        out.append(text.substr(line.size(), std::min(end + 1, text.size()) - line.size()));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
 }  // namespace varnel

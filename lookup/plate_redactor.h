@@ -66,6 +66,11 @@ public:
     // tokens, appended to `out`.
     static void AppendRedacted(std::string_view line, const std::vector<Replacement>& replaced, std::string& out);
 
+    // `text` (UTF-8) with its plates replaced, appended to `out`, line by line
+    // as varnel-cli --redact reads it: a line ends at "\n", and a "\r" before
+    // it or at the text's end and a byte-order mark at its start are no part of it.
+    void RedactText(std::string_view text, std::string& out);
+
 private:
     void Token(const PlateInText& plate, std::string& token);
 
@@ -74,6 +79,7 @@ private:
     const RedactRules rules_;
     std::string tag_, hash_prefix_;  // UTF-8
     std::vector<PlateInText> plates_;
+    std::vector<Replacement> replaced_;
     std::unordered_map<std::string, std::string> pseudonyms_;  // by normalised plate (GBK)
 };
 

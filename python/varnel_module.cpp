@@ -30,7 +30,9 @@
 #include "assets/version.h"
 #include "lookup/engine.h"
 #include "lookup/finding.h"
+#include "cli/keyed_hash.h"
 #include "lookup/plate_check.h"
+#include "lookup/plate_redactor.h"
 #include "lookup/plate_scanner.h"
 #include "lookup/region_search.h"
 
@@ -189,15 +191,21 @@ py::list Suggest(py::handle plate) {
     return found;
 }
 
-// (line, column, text, plate, outcome, precision, regions, today, check) of
-// each plate in `text`, as `varnel-cli --extract --json --today --check` gives them.
+// (line, column, start, end, text, plate, outcome, precision, regions, today,
+// check, (first, past)) of each plate in `text`, as `varnel-cli --extract --json
+// --today --check` gives them: start and end in UTF-8 bytes, as varnel-cli
+// counts them, then the plate's place as indices of the str.
 py::list Extract(py::handle text) {
     std::string_view utf8 = Utf8Of(text, "text");
     struct Found {
-        std::size_t line;
+        std::size_t line, start, first;  // the plate's first byte, and its index in the str
         PlateInText plate;
         Finding finding;
         std::optional<std::size_t> today_row;
+    };
+    const auto characters = [](std::string_view valid_utf8) {
+        return static_cast<std::size_t>(std::count_if(valid_utf8.begin(), valid_utf8.end(),
+                                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     };
     std::vector<Found> found;
     {
@@ -205,25 +213,32 @@ py::list Extract(py::handle text) {
         const Engine& engine = TheEngine();
         static const PlateScanner scanner(engine);
         std::vector<PlateInText> plates;
-        for (std::size_t number = 1; !utf8.empty(); ++number) {
-            const std::size_t end = std::min(utf8.find('\n'), utf8.size());
-            std::string_view line = utf8.substr(0, end);
+        std::size_t line_start = 0, line_first = 0;  // the line's first byte, and its index in the str
+        for (std::size_t number = 1; line_start < utf8.size(); ++number) {
+            const std::size_t end = std::min(utf8.find('\n', line_start), utf8.size());
+            std::string_view line = utf8.substr(line_start, end - line_start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             scanner.Scan(line, plates);
             for (PlateInText& plate : plates) {
                 Finding finding = Find(engine.Table(), plate.plate, true);
                 const std::optional<std::size_t> row = engine.Today().RowOf(plate.plate);
-                found.push_back({number, std::move(plate), std::move(finding), row});
+                const std::size_t start = line_start + plate.start, first = line_first + plate.column - 1;
+                found.push_back({number, start, first, std::move(plate), std::move(finding), row});
             }
-            utf8.remove_prefix(std::min(end + 1, utf8.size()));
+            const std::size_t next = std::min(end + 1, utf8.size());
+            line_first += characters(utf8.substr(line_start, next - line_start));
+            line_start = next;
         }
     }
     py::list matches;
     for (const Found& match : found) {
-        matches.append(py::make_tuple(match.line, match.plate.column, py::str(std::string(match.plate.text)),
+        const std::size_t past = match.first + characters(match.plate.text);
+        matches.append(py::make_tuple(match.line, match.plate.column, match.start,
+                                      match.start + match.plate.text.size(), py::str(std::string(match.plate.text)),
                                       Utf8(match.plate.plate)) +
                        FindingTuple(match.finding) +
-                       py::make_tuple(TodayTuple(match.today_row), CheckTuple(match.plate.check)));
+                       py::make_tuple(TodayTuple(match.today_row), CheckTuple(match.plate.check),
+                                      py::make_tuple(match.first, past)));
     }
     return matches;
 }
@@ -945,6 +960,77 @@ py::dict Annotate(const py::object& plates) {
     return result;
 }
 
+// The rules of a redaction from Python's arguments; the key is bytes, or str as UTF-8.
+RedactRules RulesOf(const std::string& style, py::handle key, py::handle token, bool valid_only) {
+    RedactRules rules;
+    const std::optional<RedactStyle> named = RedactStyleNamed(style);
+    if (!named) throw py::value_error("style must be \"mask\", \"tag\" or \"hash\", not " + std::string(py::repr(py::str(style))));
+    rules.style = *named;
+    rules.valid_only = valid_only;
+    if (!token.is_none()) {
+        if (rules.style != RedactStyle::Tag) throw py::value_error("token belongs with style=\"tag\"");
+        const std::string_view text = Utf8Of(token, "token");
+        if (text.empty()) throw py::value_error("token must not be empty");
+        rules.token = std::string(text);
+    }
+    if (!key.is_none() && rules.style != RedactStyle::Hash) throw py::value_error("key belongs with style=\"hash\"");
+    if (rules.style == RedactStyle::Hash) {
+        if (key.is_none()) throw py::value_error("style=\"hash\" needs a key: bytes, or a str, of at least " +
+                                                 std::to_string(kShortestPseudonymKey) + " bytes");
+        std::string bytes;
+        if (PyBytes_Check(key.ptr())) {
+            bytes = std::string(py::bytes(py::reinterpret_borrow<py::object>(key)));
+        } else {
+            bytes = std::string(Utf8Of(key, "key"));
+        }
+        if (bytes.size() < kShortestPseudonymKey) {
+            throw py::value_error("the key holds " + std::to_string(bytes.size()) + " bytes; it needs at least " +
+                                  std::to_string(kShortestPseudonymKey));
+        }
+        rules.keyed_hash = [bytes](std::string_view message) {
+            const std::optional<std::array<unsigned char, 32>> mac = HmacSha256(bytes, message);
+            if (!mac) throw std::runtime_error("the keyed hash failed in OpenSSL");
+            return *mac;
+        };
+    }
+    return rules;
+}
+
+// `text` with its plates replaced, as `varnel-cli --redact` writes it.
+py::str Redact(py::handle text, const std::string& style, py::handle key, py::handle token, bool valid_only) {
+    const std::string_view utf8 = Utf8Of(text, "text");
+    RedactRules rules = RulesOf(style, key, token, valid_only);
+    std::string redacted;
+    {
+        py::gil_scoped_release unlocked;
+        PlateRedactor(TheEngine(), std::move(rules)).RedactText(utf8, redacted);
+    }
+    return py::str(redacted);
+}
+
+// Each str of `texts` (a list) redacted as Redact does, on as many threads as
+// the machine has, the interpreter's lock released; anything but a str stays
+// as it is (None, NaN).
+py::list RedactMany(const py::list& texts, const std::string& style, py::handle key, py::handle token,
+                    bool valid_only) {
+    const RedactRules rules = RulesOf(style, key, token, valid_only);
+    const std::size_t count = texts.size();
+    std::vector<std::optional<std::string_view>> utf8(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (PyUnicode_Check(texts[i].ptr())) utf8[i] = Utf8OfNamed(texts[i], [i] { return "text " + std::to_string(i); });
+    }
+    std::vector<std::string> redacted(count);
+    ForEachPart<py::gil_scoped_release>(PartCount(count), [&](std::size_t part) {
+        PlateRedactor redactor(TheEngine(), rules);
+        for (std::size_t i = part * kPart; i < std::min(count, (part + 1) * kPart); ++i) {
+            if (utf8[i]) redactor.RedactText(*utf8[i], redacted[i]);
+        }
+    });
+    py::list out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = utf8[i] ? py::object(py::str(redacted[i])) : py::object(texts[i]);
+    return out;
+}
+
 }  // namespace
 }  // namespace varnel::python
 
@@ -959,6 +1045,10 @@ PYBIND11_MODULE(_varnel, module) {
     module.def("today", &Today, py::arg("plate"));
     module.def("suggest", &Suggest, py::arg("plate"));
     module.def("extract", &Extract, py::arg("text"));
+    module.def("redact", &Redact, py::arg("text"), py::arg("style"), py::arg("key"), py::arg("token"),
+               py::arg("valid_only"));
+    module.def("redact_many", &RedactMany, py::arg("texts"), py::arg("style"), py::arg("key"), py::arg("token"),
+               py::arg("valid_only"));
     module.def("regions", &Regions, py::arg("text"), py::arg("today"));
     module.def("annotate", &Annotate, py::arg("plates"));
 }

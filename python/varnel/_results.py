@@ -165,11 +165,16 @@ class Suggestion(_Result):
 @dataclass(frozen=True, slots=True)
 class Match(_Result):
     """A plate found in text: its line and column (counting from 1, a character
-    each), the text as written there, the plate as the check reads it, and what
-    `lookup` gives for that plate (outcome, precision, regions, today's place)
-    with the check of the plate as it stands in the text."""
+    each), its start and end as offsets of UTF-8 bytes in the text (end
+    exclusive, as `varnel-cli --extract --json` counts them), the text as
+    written there, the plate as the check reads it, and what `lookup` gives for
+    that plate (outcome, precision, regions, today's place) with the check of
+    the plate as it stands in the text. `span` is its place as indices of the
+    str: `text[slice(*match.span)] == match.text`; it is no part of `to_dict()`."""
     line: int
     column: int
+    start: int
+    end: int
     text: str
     plate: str
     outcome: str
@@ -177,9 +182,15 @@ class Match(_Result):
     regions: Tuple[str, ...]
     today: Optional[Today]
     check: Check
+    span: Tuple[int, int] = field(compare=False)
+
+    def to_dict(self) -> dict:
+        found = _Result.to_dict(self)
+        del found["span"]
+        return found
 
     @classmethod
     def _from_engine(cls, values: tuple) -> "Match":
-        line, column, text, plate, outcome, precision, regions, today, check = values
-        return cls(line, column, text, plate, outcome, None if precision is None else Precision(*precision), regions,
-                   Today._from_engine(today), Check(*check))
+        line, column, start, end, text, plate, outcome, precision, regions, today, check, span = values
+        return cls(line, column, start, end, text, plate, outcome, None if precision is None else Precision(*precision),
+                   regions, Today._from_engine(today), Check(*check), span)
