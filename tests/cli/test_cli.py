@@ -1176,7 +1176,12 @@ class Redact(unittest.TestCase):
                     self.assertEqual({k: line[k] for k in keys[:-3]}, {k: plate[k] for k in keys[:-3]})
                     self.assertEqual(line["valid"], plate["check"]["valid"])
                     self.assertEqual(line["style"], "mask")
-                    self.assertEqual(self.MASKED.encode()[line["start"]:].startswith(line["token"].encode()), True)
+                # The input with each logged span replaced by its token is the output.
+                data, rebuilt, at = self.TEXT.encode(), b"", 0
+                for line in lines:
+                    rebuilt += data[at:line["start"]] + line["token"].encode()
+                    at = line["end"]
+                self.assertEqual(rebuilt + data[at:], out)
                 with open(log, "rb") as f:
                     self.assertEqual(b"12345" in f.read(), plates)
 
