@@ -105,6 +105,8 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
     return answer(written);
   }
 
+  // Every character of the text back, a byte-order mark and NUL too.
+  const wholeText = new TextDecoder('utf-8', { ignoreBOM: true });
   // The styles of redact, by the engine's number for each.
   const redactStyles = ['mask', 'tag', 'hash'];
   // Fewer bytes of key would let a guess of the key, over the few plates there are, undo the pseudonyms.
@@ -135,7 +137,8 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
     const length = put('redact', typeof text === 'string' ? text + tokenText : text);
     const tokenLength = core.lengthBytesUTF8(tokenText);
     const written = core._varnel_web_redact(length - tokenLength, tokenLength, number, validOnly ? 1 : 0);
-    return core.UTF8ToString(core._varnel_web_result(), written);
+    const at = core._varnel_web_result();
+    return wholeText.decode(core.HEAPU8.subarray(at, at + written));
   }
 
   function regions(text) {
