@@ -25,8 +25,8 @@ constexpr std::string_view kExamples =
     "  whether a plate can be real:  varnel-cli --check 粤BD12345 京A1234警\n"
     "  today's places as a table:    varnel-cli --list-today csv > today.csv\n"
     "  every plate in a text:        varnel-cli --extract --check < notes.txt\n"
-    "  a text with its plates masked: varnel-cli --redact < notes.txt > masked.txt\n"
-    "  keyed pseudonyms, and a log:  varnel-cli --redact=hash --key-file key --redact-log log.jsonl notes.txt\n"
+    "  plates masked in a text:      varnel-cli --redact < notes.txt > masked.txt\n"
+    "  pseudonyms, and a log:        varnel-cli --redact=hash --key-file key --redact-log log.jsonl notes.txt\n"
     "  newer data of today's places: varnel-cli --data today.txt --today 鲁S12345\n"
     "\n"
     "Standard input: one plate per line; blank lines are skipped, and lines longer\n"
@@ -51,10 +51,10 @@ constexpr std::string_view kExamples =
     "standard error with its number, and nothing is answered.\n"
     "Exit status: 0 all plates found (--region: something matched; --extract: some\n"
     "plate found; --redact: the whole text written), 1 some not found (--extract:\n"
-    "none), 2 a plate rejected, a\n"
-    "malformed table row, a text line over 1 MiB, a file that cannot be opened, a\n"
-    "bad file of today's places or a usage error (with --check --strict: an invalid\n"
-    "plate too), 3 standard input or output failed.\n";
+    "none), 2 a plate rejected, a malformed table row, a text line over 1 MiB (with\n"
+    "--redact, or that is no valid text), a file that cannot be opened, a bad file\n"
+    "of today's places, a missing or short key or a usage error (with --check\n"
+    "--strict: an invalid plate too), 3 standard input, output or the log failed.\n";
 
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding
@@ -62,7 +62,7 @@ void DescribeOptions(CLI::App& app, Options& options) {
     app.allow_windows_style_options(false);  // "/x" is a path, as everywhere else
     app.add_option("PLATE", options.plates,
                    "plates to search; without any, one plate per line of standard input; "
-                   "with --csv, --tsv or --extract, the file to read");
+                   "with --csv, --tsv, --extract or --redact, the file to read");
     const char* const modes = "Modes (one at most; without any, the lines the window's results area would get)";
     app.add_flag("--trace", options.trace, "print every step of the search instead of the results")->group(modes);
     app.add_flag("--json", options.json, "JSON Lines, UTF-8: one object per plate")->group(modes);
@@ -78,9 +78,9 @@ void DescribeOptions(CLI::App& app, Options& options) {
                  "each, in a table the columns 车牌 and 归属地")
         ->group(modes);
     app.add_option("--redact", options.redact,
-                   "copy free text (standard input or a file) to standard output with each plate replaced: "
-                   "STYLE mask (the default), tag or hash, given as --redact=STYLE")
-        ->type_name("[=STYLE]")
+                   "copy free text (standard input or a file) to standard output with each plate replaced, "
+                   "in the style that --redact=STYLE names: mask (the default), tag or hash")
+        ->type_name("")
         ->group(modes);
     app.add_option("--region", options.region, "list the plate prefixes whose region contains TEXT")
         ->type_name("TEXT")
