@@ -54,7 +54,8 @@ constexpr std::string_view kExamples =
     "none), 2 a plate rejected, a malformed table row, a text line over 1 MiB (with\n"
     "--redact, or that is no valid text), a file that cannot be opened, a bad file\n"
     "of today's places, a missing or short key or a usage error (with --check\n"
-    "--strict: an invalid plate too), 3 standard input, output or the log failed.\n";
+    "--strict: an invalid plate too), 3 standard input or output failed (or the\n"
+    "log of --redact-log).\n";
 
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding

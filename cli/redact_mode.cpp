@@ -180,8 +180,8 @@ std::optional<RedactSettings> ReadRedactSettings(const Options& options, const T
     if (settings.rules.style == RedactStyle::Hash) {
         std::string key;
         if (!ReadKey(options, key)) return std::nullopt;
-        settings.rules.keyed_hash = [key](std::string_view message) {
-            const std::optional<std::array<unsigned char, 32>> mac = HmacSha256(key, message);
+        settings.rules.keyed_hash = [hash = HmacSha256(key)](std::string_view message) {
+            const std::optional<std::array<unsigned char, 32>> mac = hash(message);
             if (!mac) throw IoError{"the keyed hash failed in the platform's cryptographic library"};
             return *mac;
         };

@@ -11,6 +11,7 @@ constexpr std::size_t kKeptAtEnd = 2;
 // 48 bits of the hash: a pseudonym stands for one plate among millions without
 // two plates sharing one, where 32 bits would make such pairs common.
 constexpr std::size_t kPseudonymBytes = 6;
+constexpr std::size_t kRememberedPseudonyms = 1 << 16;
 
 bool IsAsciiLetterOrDigit(char32_t c) {
     if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFF01 - 0x21;  // full-width forms of ASCII
@@ -61,6 +62,8 @@ void PlateRedactor::Token(const PlateInText& plate, std::string& token) {
     switch (rules_.style) {
         case RedactStyle::Tag: token = tag_; return;
         case RedactStyle::Hash: {
+            // The plates met most often are met again soon; memory stays bounded whatever the text.
+            if (pseudonyms_.size() >= kRememberedPseudonyms) pseudonyms_.clear();
             std::string& pseudonym = pseudonyms_[plate.plate];
             if (pseudonym.empty()) {
                 std::string utf8;

@@ -50,7 +50,7 @@ struct Replacement {
     std::string token;
 };
 
-// Not for several threads at once: it remembers the pseudonyms it made.
+// Not for several threads at once: it remembers the pseudonyms it made last.
 class PlateRedactor {
 public:
     // `engine` must outlive the redactor.

@@ -987,8 +987,8 @@ RedactRules RulesOf(const std::string& style, py::handle key, py::handle token, 
             throw py::value_error("the key holds " + std::to_string(bytes.size()) + " bytes; it needs at least " +
                                   std::to_string(kShortestPseudonymKey));
         }
-        rules.keyed_hash = [bytes](std::string_view message) {
-            const std::optional<std::array<unsigned char, 32>> mac = HmacSha256(bytes, message);
+        rules.keyed_hash = [hash = HmacSha256(bytes)](std::string_view message) {
+            const std::optional<std::array<unsigned char, 32>> mac = hash(message);
             if (!mac) throw std::runtime_error("the keyed hash failed in OpenSSL");
             return *mac;
         };
