@@ -11,7 +11,6 @@ constexpr std::size_t kKeptAtEnd = 2;
 // 48 bits of the hash: a pseudonym stands for one plate among millions without
 // two plates sharing one, where 32 bits would make such pairs common.
 constexpr std::size_t kPseudonymBytes = 6;
-constexpr std::size_t kRememberedPseudonyms = 1 << 16;
 
 bool IsAsciiLetterOrDigit(char32_t c) {
     if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFF01 - 0x21;  // full-width forms of ASCII
@@ -62,20 +61,14 @@ void PlateRedactor::Token(const PlateInText& plate, std::string& token) {
     switch (rules_.style) {
         case RedactStyle::Tag: token = tag_; return;
         case RedactStyle::Hash: {
-            // The plates met most often are met again soon; memory stays bounded whatever the text.
-            if (pseudonyms_.size() >= kRememberedPseudonyms) pseudonyms_.clear();
-            std::string& pseudonym = pseudonyms_[plate.plate];
-            if (pseudonym.empty()) {
-                std::string utf8;
-                engine_.Codec().AppendUtf8(plate.plate, utf8);
-                const std::array<unsigned char, 32> mac = rules_.keyed_hash(utf8);
-                pseudonym = hash_prefix_;
-                for (std::size_t i = 0; i < kPseudonymBytes; ++i) {
-                    pseudonym.push_back("0123456789abcdef"[mac[i] >> 4]);
-                    pseudonym.push_back("0123456789abcdef"[mac[i] & 0xF]);
-                }
+            utf8_.clear();
+            engine_.Codec().AppendUtf8(plate.plate, utf8_);
+            const std::array<unsigned char, 32> mac = rules_.keyed_hash(utf8_);
+            token = hash_prefix_;
+            for (std::size_t i = 0; i < kPseudonymBytes; ++i) {
+                token.push_back("0123456789abcdef"[mac[i] >> 4]);
+                token.push_back("0123456789abcdef"[mac[i] & 0xF]);
             }
-            token = pseudonym;
             return;
         }
         case RedactStyle::Mask: break;

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine.h"
@@ -50,7 +49,7 @@ struct Replacement {
     std::string token;
 };
 
-// Not for several threads at once: it remembers the pseudonyms it made last.
+// Not for several threads at once: it keeps buffers, and the keyed hash's state.
 class PlateRedactor {
 public:
     // `engine` must outlive the redactor.
@@ -80,7 +79,7 @@ private:
     std::string tag_, hash_prefix_;  // UTF-8
     std::vector<PlateInText> plates_;
     std::vector<Replacement> replaced_;
-    std::unordered_map<std::string, std::string> pseudonyms_;  // by normalised plate (GBK)
+    std::string utf8_;  // the normalised plate of a pseudonym
 };
 
 }  // namespace varnel
