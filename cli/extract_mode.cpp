@@ -23,12 +23,24 @@ public:
         : search_(search), json_(json), output_(output), scanner_(search.engine),
           writer_(search.engine), today_(search.codec, search.engine.Today()), check_(search.codec) {}
 
-    void Line(std::string_view text, std::size_t number) {
-        scanner_.Scan(TextAsUtf8(text, search_.codec, search_.utf8, utf8_), plates_);
+    void Line(const InputLine& line) {
+        scanner_.Scan(TextAsUtf8(line.text, search_.codec, search_.utf8, utf8_), plates_);
+        TextCodec::Place place;
         for (const PlateInText& plate : plates_) {
             found_ = true;
             if (search_.strict && !plate.check.valid) status_ = 2;
-            json_ ? WriteObject(plate, number) : WriteLine(plate, number);
+            if (json_) {
+                TextPosition at{line.number, plate.column, plate.start, plate.start + plate.text.size()};
+                if (search_.codec.encoding() == Encoding::Gbk) {
+                    at.start = (place = search_.codec.GbkPlace(line.text, place, at.start)).gbk;
+                    at.end = (place = search_.codec.GbkPlace(line.text, place, at.end)).gbk;
+                }
+                at.start += line.start;
+                at.end += line.start;
+                WriteObject(plate, at);
+            } else {
+                WriteLine(plate, line.number);
+            }
         }
     }
 
@@ -70,9 +82,9 @@ private:
         output_.EndLine();
     }
 
-    void WriteObject(const PlateInText& plate, std::size_t number) {
+    void WriteObject(const PlateInText& plate, const TextPosition& at) {
         object_.clear();
-        writer_.AppendFound(object_, plate, number, search_.Answering());
+        writer_.AppendFound(object_, plate, at, search_.Answering());
         output_.Append(object_);
         output_.EndLine();
     }
@@ -94,8 +106,8 @@ private:
 
 int ExtractPlates(Input& input, const PlateSearch& search, bool json, Output& output) {
     ExtractRun run(search, json, output);
-    ForEachLine(input, kLongestTextLine, [&](std::string_view line, bool overlong, std::size_t number) {
-        overlong ? run.Overlong(number) : run.Line(line, number);
+    ForEachLineAt(input, kLongestTextLine, [&](const InputLine& line) {
+        line.overlong ? run.Overlong(line.number) : run.Line(line);
     });
     return run.Finish();
 }

@@ -3,6 +3,8 @@
 // Input read as it arrives, handed on a line at a time, and what its first
 // bytes say of its encoding.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,37 +66,60 @@ private:
     char block_[1 << 16];
 };
 
-// Hands `on_line(line, overlong, number)` each line of `input` without its line
-// end (LF, or CR LF) and without a UTF-8 byte-order mark at the very start.
-// A line of more than `longest` bytes is skipped as it streams by and handed on
-// empty, with `overlong` set, so memory stays the same whatever the input.
+// A line of the input, as ForEachLineAt hands it on.
+struct InputLine {
+    std::string_view text;      // without its line end and a UTF-8 byte-order mark at the very start
+    std::string_view line_end;  // the bytes after `text`: "\n", "\r\n", at the input's end perhaps "\r" or ""
+    std::size_t number = 0;     // counting from 1
+    std::uint64_t start = 0;    // the input's byte offset of `text`
+    bool overlong = false;      // more than `longest` bytes: skipped, and `text` and `line_end` are empty
+};
+
+// Hands `on_line(const InputLine&)` each line of `input` in turn. A line of
+// more than `longest` bytes is skipped as it streams by, so memory stays the
+// same whatever the input.
 template <typename OnLine>
-void ForEachLine(Input& input, std::size_t longest, OnLine&& on_line) {
+void ForEachLineAt(Input& input, std::size_t longest, OnLine&& on_line) {
     std::string line;
-    line.reserve(longest + 1 + kUtf8ByteOrderMark.size());
-    bool overlong = false;
-    std::size_t number = 0;
+    line.reserve(longest + 2 + kUtf8ByteOrderMark.size());
+    InputLine at;
+    std::uint64_t size = 0;  // of the line, with its line end
     const auto end_line = [&] {
         std::string_view text = line;
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (number == 0 && input.starts_with_byte_order_mark()) text.remove_prefix(kUtf8ByteOrderMark.size());
-        overlong = overlong || text.size() > longest;
-        on_line(overlong ? std::string_view() : text, overlong, ++number);
+        std::size_t skipped = 0;
+        if (at.number == 0 && input.starts_with_byte_order_mark()) skipped = kUtf8ByteOrderMark.size();
+        std::size_t line_end = 0;
+        if (!text.empty() && text.back() == '\n') ++line_end;
+        if (text.size() > line_end && text[text.size() - line_end - 1] == '\r') ++line_end;
+        at.overlong = at.overlong || text.size() - std::min(text.size(), skipped + line_end) > longest;
+        at.text = at.overlong ? std::string_view() : text.substr(skipped, text.size() - skipped - line_end);
+        at.line_end = at.overlong ? std::string_view() : text.substr(text.size() - line_end);
+        at.start += skipped;
+        ++at.number;
+        on_line(static_cast<const InputLine&>(at));
+        at.start += size - skipped;
+        size = 0;
         line.clear();
-        overlong = false;
+        at.overlong = false;
     };
     input.ForEachLinePiece([&](std::string_view piece) {
-        const bool ends_line = piece.back() == '\n';
-        if (ends_line) piece.remove_suffix(1);
-        // Room for a CR before the LF and for the byte-order mark, which are no part of the line.
-        if (!overlong && line.size() + piece.size() > longest + 1 + kUtf8ByteOrderMark.size()) {
-            overlong = true;
+        size += piece.size();
+        // Room for the line end and for the byte-order mark, which are no part of the line.
+        if (!at.overlong && line.size() + piece.size() > longest + 2 + kUtf8ByteOrderMark.size()) {
+            at.overlong = true;
             line.clear();
         }
-        if (!overlong) line.append(piece);
-        if (ends_line) end_line();
+        if (!at.overlong) line.append(piece);
+        if (piece.back() == '\n') end_line();
     });
-    if (!line.empty() || overlong) end_line();
+    if (!line.empty() || at.overlong) end_line();
+}
+
+// Hands `on_line(line, overlong, number)` each line of `input` as
+// ForEachLineAt does: its text, whether it was skipped, its number.
+template <typename OnLine>
+void ForEachLine(Input& input, std::size_t longest, OnLine&& on_line) {
+    ForEachLineAt(input, longest, [&](const InputLine& line) { on_line(line.text, line.overlong, line.number); });
 }
 
 }  // namespace varnel::cli

@@ -21,6 +21,7 @@
 #include "output.h"
 #include "platform.h"
 #include "plate_modes.h"
+#include "redact_mode.h"
 #include "region_mode.h"
 #include "table_mode.h"
 #include "text_codec.h"
@@ -175,6 +176,15 @@ int Execute(int argc, char** argv) {
     }
     if (options.mode == "--csv" || options.mode == "--tsv") {
         return SearchTableFrom(options, codec, utf8, argument_codec, engine);
+    }
+    if (options.mode == "--redact") {
+        const std::optional<RedactSettings> settings = ReadRedactSettings(options, argument_codec, engine);
+        if (!settings) return 2;
+        const InputFile in(options.plates);
+        if (in.get() == nullptr) return CannotOpen(options.plates[0]);
+        Output output(codec, line_end);
+        Input input(in.get(), codec.encoding(), output);
+        return RedactText(input, *settings, codec, utf8, engine, output);
     }
 
     const bool json = options.mode == "--json";

@@ -25,6 +25,8 @@ constexpr std::string_view kExamples =
     "  whether a plate can be real:  varnel-cli --check 粤BD12345 京A1234警\n"
     "  today's places as a table:    varnel-cli --list-today csv > today.csv\n"
     "  every plate in a text:        varnel-cli --extract --check < notes.txt\n"
+    "  plates masked in a text:      varnel-cli --redact < notes.txt > masked.txt\n"
+    "  pseudonyms, and a log:        varnel-cli --redact=hash --key-file key --redact-log log.jsonl notes.txt\n"
     "  newer data of today's places: varnel-cli --data today.txt --today 鲁S12345\n"
     "\n"
     "Standard input: one plate per line; blank lines are skipped, and lines longer\n"
@@ -36,13 +38,24 @@ constexpr std::string_view kExamples =
     "hold at most 1 MiB.\n"
     "Text (--extract): each line is scanned for plates on its own, so a plate\n"
     "broken across lines is not found; a line may hold at most 1 MiB.\n"
+    "Redaction (--redact): every other byte of the text stays as it was. mask keeps\n"
+    "the first character, a province's office letter and the last two characters\n"
+    "(沪A12345 becomes 沪A***45, 使224009 使****09, 224578使 *****8使); tag writes\n"
+    "the token instead; hash writes 车牌# and 12 hex digits of the HMAC-SHA-256 of\n"
+    "the plate as the check reads it (沪a-12345 as 沪A12345), under the key of\n"
+    "--key-file (the file's bytes without a final line end) or of the environment\n"
+    "variable VARNEL_REDACT_KEY: at least 16 bytes, never written anywhere. A line\n"
+    "that is no valid text in the encoding, or holds more than 1 MiB, ends the run\n"
+    "with exit status 2: the output then ends before that line.\n"
     "Today's places (--data, VARNEL_DATA): every bad line of the file is told on\n"
     "standard error with its number, and nothing is answered.\n"
     "Exit status: 0 all plates found (--region: something matched; --extract: some\n"
-    "plate found), 1 some not found (--extract: none), 2 a plate rejected, a\n"
-    "malformed table row, a text line over 1 MiB, a file that cannot be opened, a\n"
-    "bad file of today's places or a usage error (with --check --strict: an invalid\n"
-    "plate too), 3 standard input or output failed.\n";
+    "plate found; --redact: the whole text written), 1 some not found (--extract:\n"
+    "none), 2 a plate rejected, a malformed table row, a text line over 1 MiB (with\n"
+    "--redact, or that is no valid text), a file that cannot be opened, a bad file\n"
+    "of today's places, a missing or short key or a usage error (with --check\n"
+    "--strict: an invalid plate too), 3 standard input or output failed (or the\n"
+    "log of --redact-log).\n";
 
 void DescribeOptions(CLI::App& app, Options& options) {
     app.set_help_flag();  // help is written by the program itself, in the chosen encoding
@@ -50,7 +63,7 @@ void DescribeOptions(CLI::App& app, Options& options) {
     app.allow_windows_style_options(false);  // "/x" is a path, as everywhere else
     app.add_option("PLATE", options.plates,
                    "plates to search; without any, one plate per line of standard input; "
-                   "with --csv, --tsv or --extract, the file to read");
+                   "with --csv, --tsv, --extract or --redact, the file to read");
     const char* const modes = "Modes (one at most; without any, the lines the window's results area would get)";
     app.add_flag("--trace", options.trace, "print every step of the search instead of the results")->group(modes);
     app.add_flag("--json", options.json, "JSON Lines, UTF-8: one object per plate")->group(modes);
@@ -64,6 +77,11 @@ void DescribeOptions(CLI::App& app, Options& options) {
                  "find every plate in free text (standard input, a file, or with --csv or --tsv the cells of "
                  "COLUMN): a line \"LINE:COLUMN<TAB>text as written<TAB>plate\" each, with --json an object "
                  "each, in a table the columns 车牌 and 归属地")
+        ->group(modes);
+    app.add_option("--redact", options.redact,
+                   "copy free text (standard input or a file) to standard output with each plate replaced, "
+                   "in the style that --redact=STYLE names: mask (the default), tag or hash")
+        ->type_name("")
         ->group(modes);
     app.add_option("--region", options.region, "list the plate prefixes whose region contains TEXT")
         ->type_name("TEXT")
@@ -99,6 +117,26 @@ void DescribeOptions(CLI::App& app, Options& options) {
         ->type_name("FILE")
         ->group("Search");
     app.add_flag("--no-header", options.no_header, "the table has no header row")->group("Search");
+    const char* const redaction = "Redaction";
+    app.add_option("--redact-token", options.redact_token, "with --redact=tag, the token a plate becomes (default 〔车牌〕)")
+        ->type_name("TEXT")
+        ->group(redaction);
+    app.add_option("--key-file", options.key_file,
+                   "with --redact=hash, the key, read from FILE (else from the environment variable "
+                   "VARNEL_REDACT_KEY)")
+        ->type_name("FILE")
+        ->group(redaction);
+    app.add_flag("--redact-valid-only", options.redact_valid_only,
+                 "replace only the plates the check finds valid; without it, every plate found, valid or not")
+        ->group(redaction);
+    app.add_option("--redact-log", options.redact_log,
+                   "write to FILE a JSON Lines object for each plate replaced: its line, column, start and end "
+                   "byte offsets, whether it is valid, the style and the token; never the plate itself")
+        ->type_name("FILE")
+        ->group(redaction);
+    app.add_flag("--redact-log-plates", options.redact_log_plates,
+                 "with --redact-log, write the plate too: its text as written and as the check reads it")
+        ->group(redaction);
     app.add_option("-e,--encoding", options.encoding,
                    "utf-8 (default) or gbk, for arguments, input and output; with gbk every output line ends in CR LF")
         ->type_name("ENC")
@@ -107,14 +145,44 @@ void DescribeOptions(CLI::App& app, Options& options) {
     app.add_flag("--version", options.version, "show the program's version")->group("Information");
 }
 
+// What is wrong with the options of --redact, or nothing.
+std::optional<std::string> RedactionError(const CLI::App& app, const Options& options) {
+    const bool redact = options.mode == "--redact";
+    if (redact) {
+        if (options.redact != "mask" && options.redact != "tag" && options.redact != "hash") {
+            return "option --redact takes mask, tag or hash, as --redact=STYLE";
+        }
+        if (options.extract || options.suggest || options.today || options.check || options.fixed_precision) {
+            return "option --redact takes no search option: --extract, --suggest, --today, --check and -f "
+                   "belong with plates";
+        }
+        if (options.plates.size() > 1) return "--redact reads one text";
+    }
+    if (app.count("--redact-token") > 0) {
+        if (options.redact != "tag") return "option --redact-token belongs with --redact=tag";
+        if (options.redact_token.empty()) return "option --redact-token needs a text";
+    }
+    if (app.count("--key-file") > 0 && options.redact != "hash") return "option --key-file belongs with --redact=hash";
+    if (options.redact_valid_only && !redact) return "option --redact-valid-only belongs with --redact";
+    if (app.count("--redact-log") > 0 && !redact) return "option --redact-log belongs with --redact";
+    if (options.redact_log_plates && app.count("--redact-log") == 0) {
+        return "option --redact-log-plates belongs with --redact-log";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& arguments, Options& options) {
     const auto end_of_options = std::find(arguments.begin(), arguments.end(), "--");
     CLI::App app("Looks up where Chinese licence plates were issued.", "varnel-cli");
     DescribeOptions(app, options);
+    // --redact's style is optional and given only as --redact=STYLE, so that
+    // the word after a bare --redact stays the file to read.
+    std::vector<std::string> reversed(std::make_reverse_iterator(end_of_options), arguments.rend());
+    std::replace(reversed.begin(), reversed.end(), std::string("--redact"), std::string("--redact=mask"));
     try {
-        app.parse(std::vector<std::string>(std::make_reverse_iterator(end_of_options), arguments.rend()));
+        app.parse(reversed);
     } catch (const CLI::ParseError& error) {
         return std::string(error.what());
     }
@@ -124,7 +192,7 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& argu
         if (plate.size() > 1 && plate[0] == '-') return "unknown option '" + plate + "'";
     }
     if (end_of_options != arguments.end()) options.plates.insert(options.plates.end(), end_of_options + 1, arguments.end());
-    for (const char* mode : {"--trace", "--json", "--csv", "--tsv", "--region", "--list-today"}) {
+    for (const char* mode : {"--trace", "--json", "--csv", "--tsv", "--region", "--list-today", "--redact"}) {
         if (app.count(mode) == 0) continue;
         if (!options.mode.empty()) return "options " + options.mode + " and " + mode + " exclude each other";
         options.mode = mode;
@@ -149,6 +217,7 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& argu
             return "option --list-today takes no plates and no other option but -e and --data";
         }
     }
+    if (const auto error = RedactionError(app, options)) return error;
     if (options.today && options.mode == "--trace") return "options --today and --trace exclude each other";
     if (options.check && options.mode == "--trace") return "options --check and --trace exclude each other";
     if (options.check && options.mode == "--region") return "option --check belongs with plates and tables";

@@ -23,11 +23,17 @@ struct Options {
     bool no_header = false;
     std::string region;
     std::string list_today;  // csv, tsv or json
+    std::string redact;        // --redact's style: mask, tag or hash
+    std::string redact_token;  // --redact-token: the token of --redact=tag
+    std::string key_file;      // --key-file: the key of --redact=hash
+    bool redact_valid_only = false;
+    std::string redact_log;    // --redact-log: the file of JSON Lines of what was replaced
+    bool redact_log_plates = false;
     std::string data;  // --data: today's places from this file instead of the built-in ones
     std::string encoding = "utf-8";
     bool help = false;
     bool version = false;
-    std::vector<std::string> plates;  // or, with --csv, --tsv and --extract, the file to read
+    std::vector<std::string> plates;  // or, with --csv, --tsv, --extract and --redact, the file to read
     std::string mode;                 // the mode option given ("--json" …), empty for none
 };
 

@@ -27,6 +27,9 @@ void UseBinaryStreams();
 // with errno set when it cannot, a folder included.
 std::FILE* OpenForReading(const std::string& path);
 
+// Opens (creating or emptying) the file `path` for writing bytes; null with errno set when it cannot.
+std::FILE* OpenForWriting(const std::string& path);
+
 // The environment variable `name`, as a path is given on the command line;
 // nothing when it is not set.
 std::optional<std::string> EnvironmentVariable(const char* name);

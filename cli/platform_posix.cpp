@@ -73,6 +73,8 @@ std::FILE* OpenForReading(const std::string& path) {
     return file;
 }
 
+std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
 std::optional<std::string> EnvironmentVariable(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;

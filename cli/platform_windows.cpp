@@ -76,6 +76,15 @@ std::FILE* OpenForReading(const std::string& path) {
     return _wfopen(wide.c_str(), L"rb");
 }
 
+std::FILE* OpenForWriting(const std::string& path) {
+    std::wstring wide;
+    if (!Utf8ToWide(path, wide)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), L"wb");
+}
+
 std::optional<std::string> EnvironmentVariable(const char* name) {
     std::wstring wide_name;
     Utf8ToWide(name, wide_name);

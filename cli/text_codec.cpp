@@ -150,6 +150,24 @@ char* TextCodec::FromGbk(std::string_view text, char* to) const {
     return to;
 }
 
+TextCodec::Place TextCodec::GbkPlace(std::string_view gbk, Place from, std::size_t utf8) const {
+    // Character by character as FromGbk converts them.
+    while (from.utf8 < utf8 && from.gbk < gbk.size()) {
+        const auto byte = static_cast<unsigned char>(gbk[from.gbk]);
+        std::size_t gbk_size = 1, utf8_size = 1;
+        if (byte >= 0x80 && InRange(byte, kFirstLead, kLastLead) && from.gbk + 1 < gbk.size()) {
+            const auto trail = static_cast<unsigned char>(gbk[from.gbk + 1]);
+            if (InRange(trail, kFirstTrail, kLastTrail) && DoubleByte(byte, trail).size != 0) {
+                gbk_size = 2;
+                utf8_size = DoubleByte(byte, trail).size;
+            }
+        }
+        from.gbk += gbk_size;
+        from.utf8 += utf8_size;
+    }
+    return from;
+}
+
 std::string_view TextAsUtf8(std::string_view text, const TextCodec& codec, const TextCodec& utf8, std::string& buffer) {
     if (codec.encoding() == Encoding::Utf8) return text;
     buffer.clear();

@@ -36,6 +36,14 @@ public:
     // MaxFromGbk(text.size()) bytes, as AppendFromGbk does; returns the end of what it wrote.
     char* FromGbk(std::string_view text, char* to) const;
 
+    // A place in GBK text and the same place in the UTF-8 that FromGbk makes of it.
+    struct Place {
+        std::size_t gbk = 0, utf8 = 0;
+    };
+    // The place in `gbk` whose UTF-8 offset is `utf8`, found by going on from
+    // `from`, a place before it (a character's start in both).
+    Place GbkPlace(std::string_view gbk, Place from, std::size_t utf8) const;
+
 private:
     struct Utf8Char {
         char bytes[4];

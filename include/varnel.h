@@ -233,9 +233,21 @@ typedef struct varnel_plate_in_text {
     int valid;            /* 1 when the whole-plate check finds it valid (see varnel_check_plate) */
 } varnel_plate_in_text;
 
+/* Where a plate stands in the text given: the byte offset of its first byte
+ * and of the byte after it, counting from 0, so that the plate's bytes are
+ * text[start] to text[end - 1]. */
+typedef struct varnel_text_span {
+    size_t start;
+    size_t end;
+} varnel_text_span;
+
 typedef struct varnel_extraction {
     size_t count;
     const varnel_plate_in_text* plates;  /* in the order they stand */
+    /* spans[i] is where plates[i] stands. A field of its own, after those that
+     * a program built against an earlier header reads: the items of `plates`
+     * keep their size, so such a program steps through them as before. */
+    const varnel_text_span* spans;
 } varnel_extraction;
 
 /* Every plate in `text`: a province-level abbreviation or 使, separators, a

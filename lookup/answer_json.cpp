@@ -35,7 +35,25 @@ std::size_t BrokenLength(std::string_view text, std::size_t i) {
     return k;
 }
 
-void AppendNumber(std::string& json, std::size_t number) { json.append(std::to_string(number)); }
+void AppendNumber(std::string& json, std::uint64_t number) { json.append(std::to_string(number)); }
+
+void AppendPosition(std::string& json, const TextPosition& at) {
+    json.append("\"line\":"sv);
+    AppendNumber(json, at.line);
+    json.append(",\"column\":"sv);
+    AppendNumber(json, at.column);
+    json.append(",\"start\":"sv);
+    AppendNumber(json, at.start);
+    json.append(",\"end\":"sv);
+    AppendNumber(json, at.end);
+}
+
+void AppendTextAndPlate(std::string& json, const PlateInText& plate, const GbkCodec& codec) {
+    json.append(",\"text\":"sv);
+    AppendJsonString(json, plate.text);
+    json.append(",\"plate\":"sv);
+    AppendJsonGbk(json, codec, plate.plate);
+}
 
 }  // namespace
 
@@ -141,16 +159,24 @@ void AnswerJson::AppendSharedMembers(std::string& json, const Answer& answer, co
     }
 }
 
-void AnswerJson::AppendFound(std::string& json, const PlateInText& plate, std::size_t line,
+void AppendRedactionLogLine(std::string& json, const TextPosition& at, const Replacement& replacement,
+                            RedactStyle style, bool with_plate, const GbkCodec& codec) {
+    json.push_back('{');
+    AppendPosition(json, at);
+    if (with_plate) AppendTextAndPlate(json, replacement.plate, codec);
+    json.append(",\"valid\":"sv).append(replacement.plate.check.valid ? "true"sv : "false"sv);
+    json.append(",\"style\":"sv);
+    AppendJsonString(json, RedactStyleName(style));
+    json.append(",\"token\":"sv);
+    AppendJsonString(json, replacement.token);
+    json.push_back('}');
+}
+
+void AnswerJson::AppendFound(std::string& json, const PlateInText& plate, const TextPosition& at,
                              const AnswerOptions& options) {
-    json.append("{\"line\":"sv);
-    AppendNumber(json, line);
-    json.append(",\"column\":"sv);
-    AppendNumber(json, plate.column);
-    json.append(",\"text\":"sv);
-    AppendJsonString(json, plate.text);
-    json.append(",\"plate\":"sv);
-    AppendGbk(json, plate.plate);
+    json.append("{"sv);
+    AppendPosition(json, at);
+    AppendTextAndPlate(json, plate, engine_.Codec());
     json.append(","sv);
     AppendFinding(json, Find(engine_.Table(), plate.plate, options.auto_adjust));
     if (options.today) {

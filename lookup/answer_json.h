@@ -21,6 +21,7 @@
 // "energy" (or null), "reason" (or null), "position" (null when valid or none).
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "answer.h"
+#include "plate_redactor.h"
 #include "plate_scanner.h"
 
 namespace varnel {
@@ -39,6 +41,21 @@ namespace varnel {
 void AppendJsonString(std::string& json, std::string_view text);
 // Appends GBK `gbk` as a JSON string of its UTF-8.
 void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk);
+
+// Where in the input a plate stands: its line and column (counting from 1),
+// and its first byte and the byte after it, bytes of the input as the front
+// end read it.
+struct TextPosition {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::uint64_t start = 0, end = 0;
+};
+
+// The redaction log's object for a plate replaced: "line", "column", "start",
+// "end"; with `with_plate` its "text" and "plate" as an extraction answer has
+// them (else neither); "valid", "style" and the "token" it became.
+void AppendRedactionLogLine(std::string& json, const TextPosition& at, const Replacement& replacement,
+                            RedactStyle style, bool with_plate, const GbkCodec& codec);
 
 // Writes answers as JSON. The texts that recur (regions, precisions, rows of
 // today's places, checks) are written once and kept, so a writer is one
@@ -53,10 +70,12 @@ public:
     // ("input" and "plate"), and the rest, which many entries share.
     void AppendEntryMembers(std::string& json, const Answer& answer);
     void AppendSharedMembers(std::string& json, const Answer& answer, const AnswerOptions& options);
-    // Appends the object of a plate found in text on line `line`: "line",
-    // "column", "text", "plate", the search's "outcome", "precision" and
-    // "regions", and as asked for "today" and "check" (of the plate as it stands).
-    void AppendFound(std::string& json, const PlateInText& plate, std::size_t line, const AnswerOptions& options);
+    // Appends the object of a plate found in text at `at`: "line", "column",
+    // "start", "end", "text" (as written), "plate" (as the check reads it),
+    // the search's "outcome", "precision" and "regions", and as asked for
+    // "today" and "check" (of the plate as it stands).
+    void AppendFound(std::string& json, const PlateInText& plate, const TextPosition& at,
+                     const AnswerOptions& options);
 
     // The parts, for answers given a part at a time.
     void AppendFinding(std::string& json, const Finding& finding);  // "outcome":…,"precision":…,"regions":[…]

@@ -56,9 +56,16 @@ public:
     // public part and the items zeroed. Null when memory ran out.
     template <class Public, class Item>
     Public* Allocate(std::size_t count, Item*& items, const char*& texts) const {
+        std::nullptr_t* no_more = nullptr;
+        return Allocate<Public>(count, items, no_more, texts);
+    }
+    // The same with a second array of `count` items of `More` after the first.
+    template <class Public, class Item, class More>
+    Public* Allocate(std::size_t count, Item*& items, More*& more, const char*& texts) const {
         static_assert(std::is_trivially_copyable_v<Public> && std::is_trivially_copyable_v<Item>);
-        static_assert(sizeof(Public) % alignof(Item) == 0);
-        const std::size_t head = sizeof(Public) + count * sizeof(Item);
+        constexpr std::size_t more_size = std::is_same_v<More, std::nullptr_t> ? 0 : sizeof(More);
+        static_assert(sizeof(Public) % alignof(Item) == 0 && (more_size == 0 || sizeof(Item) % alignof(More) == 0));
+        const std::size_t head = sizeof(Public) + count * (sizeof(Item) + more_size);
         // malloc, not calloc: glibc's calloc bypasses the thread's cache of
         // small blocks, and costs two threads nearly all their gain over one.
         auto* block = static_cast<char*>(std::malloc(head + bytes_.size()));
@@ -66,6 +73,7 @@ public:
         std::memset(block, 0, head);
         std::memcpy(block + head, bytes_.data(), bytes_.size());
         items = reinterpret_cast<Item*>(block + sizeof(Public));
+        if constexpr (more_size > 0) more = reinterpret_cast<More*>(block + sizeof(Public) + count * sizeof(Item));
         texts = block + head;
         return reinterpret_cast<Public*>(block);
     }
@@ -359,6 +367,7 @@ varnel_status varnel_extract(const varnel_engine* engine, const char* text, size
         struct Found {
             std::size_t line, column, text, plate;
             bool valid;
+            varnel_text_span span;
         };
         std::vector<Found> found;
         std::vector<varnel::PlateInText> plates;
@@ -368,19 +377,23 @@ varnel_status varnel_extract(const varnel_engine* engine, const char* text, size
             scanner.Scan(utf8.substr(start, end - start), plates);
             for (const varnel::PlateInText& plate : plates) {
                 found.push_back({number, plate.column, texts.Copy(plate.text), texts.FromGbk(plate.plate),
-                                 plate.check.valid});
+                                 plate.check.valid,
+                                 {start + plate.start, start + plate.start + plate.text.size()}});
             }
             start = end + 1;
         }
         varnel_plate_in_text* items = nullptr;
+        varnel_text_span* spans = nullptr;
         const char* base = nullptr;
-        varnel_extraction* out = texts.Allocate<varnel_extraction>(found.size(), items, base);
+        varnel_extraction* out = texts.Allocate<varnel_extraction>(found.size(), items, spans, base);
         if (out == nullptr) return VARNEL_NO_MEMORY;
         for (std::size_t i = 0; i < found.size(); ++i) {
             items[i] = {found[i].line, found[i].column, base + found[i].text, base + found[i].plate, found[i].valid};
+            spans[i] = found[i].span;
         }
         out->count = found.size();
         out->plates = items;
+        out->spans = spans;
         *result = out;
         return VARNEL_OK;
     });

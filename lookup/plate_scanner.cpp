@@ -155,6 +155,7 @@ void PlateScanner::Scan(std::string_view line, std::vector<PlateInText>& found) 
         if ((d.code < may_be_first_.size() && may_be_first_.test(d.code) && Read(line, i, plate, end, characters)) ||
             (starts_run && ReadDigitsFirst(line, i, plate, end, characters))) {
             plate.column = column;
+            plate.start = i;
             plate.text = line.substr(i, end - i);
             found.push_back(plate);
             i = end;

@@ -17,6 +17,7 @@ namespace varnel {
 
 struct PlateInText {
     std::size_t column = 0;  // of its first character, counting characters from 1
+    std::size_t start = 0;   // byte offset of `text` in the line scanned
     std::string_view text;   // as written: a part of the line scanned
     std::string plate;       // GBK: separators dropped, full-width letters and digits made ASCII, letters raised
     PlateCheck check;

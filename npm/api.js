@@ -3,10 +3,12 @@
 // JavaScript strings in, plain objects out. The engine writes each answer as
 // the JSON text varnel-cli writes; this side only moves strings and parses.
 // `loadCore` is the Emscripten module's factory, `coreOptions` gives what it
-// needs to find its WebAssembly where this file was loaded from.
+// needs to find its WebAssembly where this file was loaded from, and
+// `loadKeyedHash`, where there is one (Node), gives HMAC-SHA-256 as
+// (key, message bytes) => 32 bytes, for redact's style "hash".
 
 // eslint-disable-next-line no-unused-vars
-function varnelApi(loadCore, coreOptions) {
+function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
   // Longer than this many UTF-16 units, a text is longer than the bytes the
   // engine reads as a plate, and is not copied in at all (the engine itself
   // answers the texts of fewer units but more bytes). Told by the engine.
@@ -18,6 +20,7 @@ function varnelApi(loadCore, coreOptions) {
   let longestText = 0;
   let loading = null;
   let core = null;
+  let keyedHash = null;
   let inputAt = 0; // the engine's room for text, and its size in bytes
   let inputSize = 0;
   const checks = []; // parsed check answers, by the engine's id for them
@@ -31,7 +34,8 @@ function varnelApi(loadCore, coreOptions) {
     loading ??= Promise.resolve()
       .then(coreOptions)
       .then(loadCore)
-      .then((loaded) => {
+      .then(async (loaded) => {
+        keyedHash = await loadKeyedHash();
         core = loaded;
         longestPlate = core._varnel_web_longest_entry();
         longestText = core._varnel_web_longest_text_line();
@@ -129,6 +133,42 @@ function varnelApi(loadCore, coreOptions) {
     return answer(written);
   }
 
+  // Every character of the text back, a byte-order mark and NUL too.
+  const wholeText = new TextDecoder('utf-8', { ignoreBOM: true });
+  // The styles of redact, by the engine's number for each.
+  const redactStyles = ['mask', 'tag', 'hash'];
+  // Fewer bytes of key would let a guess of the key, over the few plates there are, undo the pseudonyms.
+  const shortestKey = 16;
+
+  function redact(text, options = {}) {
+    const { style = 'mask', token, key, validOnly = false } = options ?? {};
+    const number = redactStyles.indexOf(style);
+    if (number < 0) throw new TypeError(`varnel.redact: style must be "mask", "tag" or "hash", not ${JSON.stringify(style)}`);
+    if (token !== undefined && (style !== 'tag' || typeof token !== 'string' || token === '')) {
+      throw new TypeError('varnel.redact: token, a text that is not empty, belongs with style "tag"');
+    }
+    if (key !== undefined && style !== 'hash') throw new TypeError('varnel.redact: key belongs with style "hash"');
+    if (style === 'hash') {
+      if (core !== null && keyedHash === null) {
+        throw new TypeError('varnel.redact: style "hash" needs Node\'s crypto module, which this place lacks');
+      }
+      const bytes = typeof key === 'string' ? new TextEncoder().encode(key) : key;
+      if (!(bytes instanceof Uint8Array) || bytes.length < shortestKey) {
+        throw new TypeError(`varnel.redact: style "hash" needs a key, a string or Uint8Array of at least ${shortestKey} bytes`);
+      }
+      if (core !== null) core.keyedHash = (message) => keyedHash(bytes, message);
+    }
+    const tokenText = token ?? '';
+    if (core !== null && typeof text === 'string' && text.length > longestText) {
+      throw new TypeError(`varnel.redact: the text is longer than ${longestText} UTF-16 units`);
+    }
+    const length = put('redact', typeof text === 'string' ? text + tokenText : text);
+    const tokenLength = core.lengthBytesUTF8(tokenText);
+    const written = core._varnel_web_redact(length - tokenLength, tokenLength, number, validOnly ? 1 : 0);
+    const at = core._varnel_web_result();
+    return wholeText.decode(core.HEAPU8.subarray(at, at + written));
+  }
+
   function regions(text) {
     const length = put('regions', tooLong(text) ? '' : text);
     return answer(core._varnel_web_regions(length));
@@ -139,5 +179,5 @@ function varnelApi(loadCore, coreOptions) {
     return core.UTF8ToString(core._varnel_web_result(), core._varnel_web_data_date());
   }
 
-  return { init, lookup, check, today, suggest, extract, regions, transcript, dataDate };
+  return { init, lookup, check, today, suggest, extract, redact, regions, transcript, dataDate };
 }

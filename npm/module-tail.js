@@ -9,5 +9,10 @@ const varnel = varnelApi(VarnelCore, async () => {
     return { wasmBinary: await readFile(address) };
   }
   return { locateFile: () => address.href };
+}, async () => {
+  // HMAC-SHA-256 from Node's crypto (OpenSSL): synchronous, as the engine's calls are.
+  if (typeof process !== 'object' || !process.versions?.node) return null;
+  const { createHmac } = await import(/* webpackIgnore: true */ 'node:crypto');
+  return (key, message) => createHmac('sha256', key).update(message).digest();
 });
-export const { init, lookup, check, today, suggest, extract, regions, transcript, dataDate } = varnel;
+export const { init, lookup, check, today, suggest, extract, redact, regions, transcript, dataDate } = varnel;

@@ -111,6 +111,10 @@ export interface PlateInText extends Omit<Lookup, "input" | "reason"> {
   line: number;
   /** The column of its first character, counting characters (code points) from 1. */
   column: number;
+  /** The offset of its first byte in the text as UTF-8, counting from 0, as varnel-cli counts it. */
+  start: number;
+  /** The offset of the byte after it: the plate is the UTF-8 bytes from start to end. */
+  end: number;
   /** The plate as written in the text. */
   text: string;
   plate: string;
@@ -119,3 +123,20 @@ export interface PlateInText extends Omit<Lookup, "input" | "reason"> {
 /** Every plate in `text`, in order, as `varnel-cli --extract --json --today --check` writes them.
  * Throws a TypeError for a text longer than 1 Mi UTF-16 units or a line longer than 1 MiB of UTF-8. */
 export function extract(text: string): PlateInText[];
+
+export interface RedactOptions {
+  /** "mask" (the default): the first character, a province's office letter and the last two characters stay, each
+   * other character becomes "*" (沪A12345 → 沪A***45); "tag": the plate becomes `token`; "hash": the plate becomes
+   * 车牌# and 12 hex digits of the HMAC-SHA-256, under `key`, of the plate as the check reads it. */
+  style?: "mask" | "tag" | "hash";
+  /** With "tag": the token, by default 〔车牌〕. */
+  token?: string;
+  /** With "hash": the key, at least 16 bytes (a string counts as its UTF-8). Only where Node's crypto is. */
+  key?: string | Uint8Array;
+  /** Keep the plates the check finds invalid; by default every plate found is replaced. */
+  validOnly?: boolean;
+}
+
+/** `text` with every plate replaced and every other character as it was, as `varnel-cli --redact=STYLE` writes it.
+ * Throws a TypeError for a bad option, and for a text longer than 1 Mi UTF-16 units. */
+export function redact(text: string, options?: RedactOptions): string;

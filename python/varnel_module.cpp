@@ -17,6 +17,7 @@
 #include "lookup/plate_scanner.h"
 #include "lookup/region_search.h"
 #include "module_support.h"
+#include "redact.h"
 
 namespace varnel::python {
 namespace {
@@ -61,21 +62,23 @@ py::str Suggest(py::handle plate) {
 
 // The plates in `text`, as `varnel-cli --extract --json --today --check` gives them.
 py::str Extract(py::handle text) {
-    std::string_view utf8 = Utf8Of(text, "text");
+    const std::string_view utf8 = Utf8Of(text, "text");
     return Written([&](std::string& json) {
         static const PlateScanner scanner(TheEngine());
         std::vector<PlateInText> plates;
         json.push_back('[');
-        for (std::size_t number = 1; !utf8.empty(); ++number) {
-            const std::size_t end = std::min(utf8.find('\n'), utf8.size());
-            std::string_view line = utf8.substr(0, end);
+        std::size_t line_start = 0;  // the line's first byte in the text
+        for (std::size_t number = 1; line_start < utf8.size(); ++number) {
+            const std::size_t end = std::min(utf8.find('\n', line_start), utf8.size());
+            std::string_view line = utf8.substr(line_start, end - line_start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             scanner.Scan(line, plates);
             for (const PlateInText& plate : plates) {
                 if (json.size() > 1) json.push_back(',');
-                Writer().AppendFound(json, plate, number, kAnswering);
+                const std::size_t start = line_start + plate.start;
+                Writer().AppendFound(json, plate, {number, plate.column, start, start + plate.text.size()}, kAnswering);
             }
-            utf8.remove_prefix(std::min(end + 1, utf8.size()));
+            line_start = std::min(end + 1, utf8.size());
         }
         json.push_back(']');
     });
@@ -145,6 +148,10 @@ PYBIND11_MODULE(_varnel, module) {
     module.def("today", &Today, py::arg("plate"));
     module.def("suggest", &Suggest, py::arg("plate"));
     module.def("extract", &Extract, py::arg("text"));
+    module.def("redact", &Redact, py::arg("text"), py::arg("style"), py::arg("key"), py::arg("token"),
+               py::arg("valid_only"));
+    module.def("redact_many", &RedactMany, py::arg("texts"), py::arg("style"), py::arg("key"), py::arg("token"),
+               py::arg("valid_only"));
     module.def("regions", &Regions, py::arg("text"), py::arg("today"));
     module.def("annotate", &Annotate, py::arg("plates"));
 }

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: Apache-2.0
 # Throughput and peak memory of the console program on 1,000,000 generated
 # plates, output discarded: plain lines in UTF-8 and GBK, --json, and --csv on
-# a table of the same plates (columns id, 车牌, 备注); and --extract on 100 MB
-# of generated case notes and --suggest on 2,000 lines of 4,096 bytes, in MB/s. A baseline's varnel-cli and
+# a table of the same plates (columns id, 车牌, 备注); and --extract and
+# --redact (each style) on 100 MB of generated case notes, --redact on its
+# first 10 MB too, to show it linear, and --suggest on 2,000 lines of 4,096
+# bytes, in MB/s. A baseline's varnel-cli and
 # search_bench run alternately with ours in the same run, and the ratios are
 # printed: the build folder VARNEL_BASELINE names, or else commit f43642b (the
 # console program before its speed work), unpacked and built natively in
@@ -52,6 +54,10 @@ with open("build/bench/text-100mb.txt.tmp", "wb") as out:
         size += out.write((line + "。\n").encode())
 PY
 [[ -f build/bench/text-100mb.txt ]] || mv build/bench/text-100mb.txt.tmp build/bench/text-100mb.txt
+# Its first 10 MB, and a key for --redact=hash.
+[[ -f build/bench/text-10mb.txt ]] || { head -c 10000000 build/bench/text-100mb.txt > build/bench/text-10mb.txt.tmp &&
+  mv build/bench/text-10mb.txt.tmp build/bench/text-10mb.txt; }
+[[ -f build/bench/redact-key ]] || head -c 32 /dev/urandom > build/bench/redact-key
 # 2,000 lines of 4,096 bytes, the longest a plate line may be, for --suggest: a
 # plate's start, then characters that cameras confuse, so that every one has
 # look-alikes.
@@ -89,9 +95,15 @@ modes = {"--json": (["--json"], inputs["utf-8"]), "--csv": (["--csv", "车牌"],
          "--today --check": (["--today", "--check"], inputs["utf-8"]),
          "--json --today --check": (["--json", "--today", "--check"], inputs["utf-8"]),
          "--extract": (["--extract"], "build/bench/text-100mb.txt"),
+         "--extract --json": (["--extract", "--json"], "build/bench/text-100mb.txt"),
+         "--redact": (["--redact"], "build/bench/text-100mb.txt"),
+         "--redact=tag": (["--redact=tag"], "build/bench/text-100mb.txt"),
+         "--redact=hash": (["--redact=hash", "--key-file", "build/bench/redact-key"], "build/bench/text-100mb.txt"),
+         "--redact, 10 MB": (["--redact"], "build/bench/text-10mb.txt"),
          "--suggest, 4,096 B lines": (["--suggest"], "build/bench/lines-4096.txt")}
 # Modes whose input is measured in bytes rather than in plates.
-by_bytes = ("--extract", "--suggest, 4,096 B lines")
+by_bytes = ("--extract", "--extract --json", "--redact", "--redact=tag", "--redact=hash", "--redact, 10 MB",
+            "--suggest, 4,096 B lines")
 rounds = 7
 
 def run_once(cli, args, path):
@@ -127,6 +139,11 @@ for (name, encoding), t in median.items():
 print(f"  UTF-8 mode takes {median[('this tree', 'utf-8')] / median[('this tree', 'gbk')]:.2f}x the time of GBK mode")
 for mode in (m for m in modes if m not in by_bytes):
     print(f"  {mode} takes {median[('this tree', mode)] / median[('this tree', 'utf-8')]:.2f}x the time of plain UTF-8 mode")
+for mode in ("--redact", "--redact=tag", "--redact=hash"):
+    print(f"  {mode} on the same 100 MB takes {median[('this tree', mode)] / median[('this tree', '--extract')]:.2f}x "
+          f"the time of --extract")
+print(f"  --redact on 100 MB takes {median[('this tree', '--redact')] / median[('this tree', '--redact, 10 MB')]:.1f}x "
+      f"its time on the first 10 MB (10x is linear)")
 if baseline:
     for encoding in inputs:
         print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")

@@ -7,13 +7,14 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstddef>
-#include <optional>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine.h"
 #include "finding.h"
 #include "plate_check.h"
+#include "plate_redactor.h"
 #include "plate_scanner.h"
 #include "plate_search.h"
 #include "region_search.h"
@@ -112,6 +114,12 @@ FindingAnswers finding_answers;
 std::array<int, 3> last_parts{};
 
 int Written() { return static_cast<int>(result.size()); }
+
+// HMAC-SHA-256 of the `length` bytes at `message` into the 32 at `mac`, by the
+// JavaScript side (Node's crypto): the engine holds no cryptography.
+EM_JS(void, KeyedHashFromJavaScript, (const char* message, std::size_t length, unsigned char* mac), {
+    HEAPU8.set(Module.keyedHash(HEAPU8.subarray(message, message + length)), mac);
+});
 
 }  // namespace
 }  // namespace varnel::web
@@ -272,6 +280,8 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_extract(std::size_t length) {
     std::string_view text = Input(length);
     if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
     std::string answers = "[";
+    // The line's first byte in the input, as varnel-cli counts offsets.
+    std::size_t line_start = Input(length).size() - text.size();
     for (std::size_t number = 1;; ++number) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -283,13 +293,34 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_extract(std::size_t length) {
         scanner.Scan(line, plates);
         for (const PlateInText& plate : plates) {
             if (answers.size() > 1) answers.push_back(',');
-            Writer().AppendFound(answers, plate, number, kAnswering);
+            const std::uint64_t start = line_start + plate.start;
+            Writer().AppendFound(answers, plate, {number, plate.column, start, start + plate.text.size()}, kAnswering);
         }
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
+        line_start += end + 1;
     }
     result = std::move(answers);
     result.append("]"sv);
+    return Written();
+}
+
+// The input's first `length` bytes with their plates replaced, as varnel-cli
+// --redact=STYLE writes them; the `token_length` bytes after them are the
+// token of the style tag (none: 〔车牌〕). style: 0 mask, 1 tag, 2 hash, whose
+// keyed hash the JavaScript side's Module.keyedHash gives.
+EMSCRIPTEN_KEEPALIVE int varnel_web_redact(std::size_t length, std::size_t token_length, int style, int valid_only) {
+    RedactRules rules;
+    rules.style = static_cast<RedactStyle>(style);
+    rules.token = std::string(std::string_view(input).substr(length, token_length));
+    rules.valid_only = valid_only != 0;
+    rules.keyed_hash = [](std::string_view message) {
+        std::array<unsigned char, 32> mac;
+        KeyedHashFromJavaScript(message.data(), message.size(), mac.data());
+        return mac;
+    };
+    result.clear();
+    PlateRedactor(TheEngine(), std::move(rules)).RedactText(Input(length), result);
     return Written();
 }
 

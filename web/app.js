@@ -50,6 +50,10 @@
   const foundNone = document.getElementById('found-none');
   const copy = document.getElementById('copy');
   const copyStatus = document.getElementById('copy-status');
+  const redaction = document.getElementById('redaction');
+  const redactStyle = document.getElementById('redact-style');
+  const redacted = document.getElementById('redacted');
+  const copyRedacted = document.getElementById('copy-redacted');
   let plates = [];
   textBox.addEventListener('input', () => {
     const text = textBox.value;
@@ -72,12 +76,32 @@
     }));
     found.hidden = plates.length === 0;
     copy.hidden = plates.length === 0;
+    redaction.hidden = plates.length === 0;
+    redacted.hidden = true;
+    copyRedacted.hidden = true;
     foundNone.hidden = text.trim() === '' || plates.length > 0;
   });
   copy.addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(csv(plates));
       copyStatus.textContent = `已复制 ${plates.length} 个车牌。`;
+    } catch (error) {
+      copyStatus.textContent = `复制失败：${error.message}`;
+    }
+  });
+
+  // The text with its plates masked, as varnel-cli --redact=STYLE writes it, to copy.
+  const showRedacted = () => {
+    redacted.textContent = Varnel.redact(textBox.value, { style: redactStyle.value });
+    redacted.hidden = false;
+    copyRedacted.hidden = false;
+  };
+  document.getElementById('redact').addEventListener('click', showRedacted);
+  redactStyle.addEventListener('change', () => { if (!redacted.hidden) showRedacted(); });
+  copyRedacted.addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(redacted.textContent);
+      copyStatus.textContent = `已复制遮盖了 ${plates.length} 个车牌的文字。`;
     } catch (error) {
       copyStatus.textContent = `复制失败：${error.message}`;
     }

@@ -6,7 +6,8 @@
     '湖北省襄阳市'
 
 `lookup`, `check`, `today` and `suggest` answer for one plate, `extract`
-finds the plates in text, `regions` the prefixes of a place, and `annotate`
+finds the plates in text and `redact` replaces them (`redact_column` in a
+whole column), `regions` the prefixes of a place, and `annotate`
 answers for many plates at once (a pandas DataFrame when pandas is installed). Every answer comes from the
 engine built into the module: the old plate table and the dated table of
 today's places (current to `data_date`). The answers are the console program
@@ -19,10 +20,10 @@ lone surrogate) raises ValueError naming its position.
 from __future__ import annotations
 
 import json
-from typing import List, Optional
+from typing import Any, Iterable, List, Optional, Union
 
 from . import _varnel
-from ._columns import annotate, annotate_frame
+from ._columns import annotate, annotate_frame, redact_column
 from ._results import Answer, Change, Check, Match, Precision, Region, Source, Successor, Suggestion, Today
 
 __version__: str = _varnel.version
@@ -31,9 +32,9 @@ data_date: str = _varnel.data_date
 #: The most bytes (UTF-8) of a text read as a plate; a longer one is rejected unread.
 longest_plate: int = _varnel.longest_plate
 
-__all__ = ["lookup", "check", "today", "suggest", "extract", "regions", "annotate", "annotate_frame", "Answer",
-           "Check", "Today", "Change", "Successor", "Source", "Precision", "Suggestion", "Match", "Region", "data_date",
-           "longest_plate", "__version__"]
+__all__ = ["lookup", "check", "today", "suggest", "extract", "redact", "redact_column", "regions", "annotate",
+           "annotate_frame", "Answer", "Check", "Today", "Change", "Successor", "Source", "Precision", "Suggestion",
+           "Match", "Region", "data_date", "longest_plate", "__version__"]
 
 
 def lookup(plate: str) -> Answer:
@@ -80,7 +81,32 @@ def extract(text: str) -> List[Match]:
     "\\r" before it is dropped), as `varnel-cli --extract --json --today
     --check` finds them: a plate may be written with separators after its first
     and second character, in full-width letters and digits, with its suffix."""
-    return [Match._from_json(found) for found in json.loads(_varnel.extract(text))]
+    answers = json.loads(_varnel.extract(text))  # refuses what is no str, or one UTF-8 cannot hold
+    matches = []
+    encoded = text.encode("utf-8")
+    byte, index = 0, 0  # the last match's first byte, and its index in the str
+    for found in answers:
+        index += len(encoded[byte:found["start"]].decode("utf-8"))
+        byte = found["start"]
+        found["span"] = (index, index + len(found["text"]))
+        matches.append(Match._from_json(found))
+    return matches
+
+
+def redact(text: str, style: str = "mask", key: Optional[Union[bytes, str]] = None, token: Optional[str] = None,
+           valid_only: bool = False) -> str:
+    """`text` with every plate `extract` finds replaced and every other
+    character as it was: what `varnel-cli --redact=STYLE` writes for it.
+
+    style "mask" keeps the first character, a province's office letter and the
+    last two characters, and puts one "*" for each other (沪A12345 → 沪A***45);
+    "tag" puts `token` (default "〔车牌〕") for the plate; "hash" puts "车牌#"
+    and 12 hex digits of the HMAC-SHA-256, under `key` (bytes, or str as
+    UTF-8; at least 16 bytes), of the plate as the check reads it, so that
+    沪A12345 and 沪a-12345 get the same pseudonym. With `valid_only`, plates the
+    check finds invalid stay. A bad style, or a key or token that does not
+    belong with it, raises ValueError."""
+    return _varnel.redact(text, style, key, token, valid_only)
 
 
 def regions(text: str, today: bool = True) -> List[Region]:

@@ -4,7 +4,7 @@
 values as category codes, from which pandas builds Categorical columns."""
 from __future__ import annotations
 
-from typing import Any, Dict, Iterable, List
+from typing import Any, Dict, Iterable, List, Optional, Union
 
 from . import _varnel
 
@@ -84,3 +84,20 @@ def annotate_frame(frame: Any, column: str) -> Any:
     added = annotate(frame[column]).drop(columns="车牌")
     kept = frame.drop(columns=[name for name in added.columns if name in frame.columns])
     return kept.assign(**{name: added[name].array for name in added.columns})
+
+
+def redact_column(texts: Iterable[Any], style: str = "mask", key: Optional[Union[bytes, str]] = None,
+                  token: Optional[str] = None, valid_only: bool = False) -> Any:
+    """Each text of `texts` (a Series, or any iterable) redacted as `redact`
+    redacts it, all in one call of the engine on as many threads as the
+    machine has, the interpreter's lock released. A value that is not a str
+    (a missing one: None, NaN) stays as it is. A Series gives a Series with
+    its index and name; anything else a list."""
+    if isinstance(texts, str):
+        raise TypeError("redact_column takes an iterable of texts, not one str: use redact for one text")
+    is_series = pandas is not None and isinstance(texts, pandas.Series)
+    values = texts.tolist() if is_series else list(texts)
+    redacted = _varnel.redact_many(values, style, key, token, valid_only)
+    if is_series:
+        return pandas.Series(redacted, index=texts.index, name=texts.name, dtype=object)
+    return redacted

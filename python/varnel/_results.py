@@ -163,11 +163,16 @@ class Suggestion(_Result):
 @dataclass(frozen=True, slots=True)
 class Match(_Result):
     """A plate found in text: its line and column (counting from 1, a character
-    each), the text as written there, the plate as the check reads it, and what
-    `lookup` gives for that plate (outcome, precision, regions, today's place)
-    with the check of the plate as it stands in the text."""
+    each), its start and end as offsets of UTF-8 bytes in the text (end
+    exclusive, as `varnel-cli --extract --json` counts them), the text as
+    written there, the plate as the check reads it, and what `lookup` gives for
+    that plate (outcome, precision, regions, today's place) with the check of
+    the plate as it stands in the text. `span` is its place as indices of the
+    str: `text[slice(*match.span)] == match.text`; it is no part of `to_dict()`."""
     line: int
     column: int
+    start: int
+    end: int
     text: str
     plate: str
     outcome: str
@@ -175,3 +180,9 @@ class Match(_Result):
     regions: Tuple[str, ...]
     today: Optional[Today] = field(metadata={"of": Today})
     check: Check = field(metadata={"of": Check})
+    span: Tuple[int, int] = field(default=(0, 0), compare=False)
+
+    def to_dict(self) -> dict:
+        found = _Result.to_dict(self)
+        del found["span"]
+        return found

@@ -266,6 +266,7 @@ static void test_extract(const varnel_engine* engine) {
         {1, 24, "京N 8F8K8", "京N8F8K8", 0},
         {2, 5, "粤Ｂ·Ｄ１２３４５", "粤BD12345", 1},
     };
+    const varnel_text_span spans[] = {{13, 24}, {54, 64}, {78, 104}};
     varnel_extraction* extraction = NULL;
     CHECK(varnel_extract(engine, text, strlen(text), &extraction) == VARNEL_OK);
     if (extraction != NULL) {
@@ -276,12 +277,50 @@ static void test_extract(const varnel_engine* engine) {
             CHECK_TEXT(extraction->plates[i].text, expected[i].text);
             CHECK_TEXT(extraction->plates[i].plate, expected[i].plate);
             CHECK(extraction->plates[i].valid == expected[i].valid);
+            CHECK(extraction->spans[i].start == spans[i].start && extraction->spans[i].end == spans[i].end);
+            /* The span cuts exactly the text as written. */
+            const size_t size = extraction->spans[i].end - extraction->spans[i].start;
+            CHECK(size == strlen(expected[i].text) &&
+                  memcmp(text + extraction->spans[i].start, expected[i].text, size) == 0);
         }
     }
     varnel_extraction_free(extraction);
     extraction = NULL;
     CHECK(varnel_extract(engine, "没有号牌", VARNEL_NUL_TERMINATED, &extraction) == VARNEL_OK);
     CHECK(extraction != NULL && extraction->count == 0);
+    varnel_extraction_free(extraction);
+}
+
+/* A program built against the header before extractions had spans reads the
+ * plates with the structures of that header, which it holds as its own. */
+typedef struct {
+    size_t line;
+    size_t column;
+    const char* text;
+    const char* plate;
+    int valid;
+} plate_in_text_before_spans;
+typedef struct {
+    size_t count;
+    const plate_in_text_before_spans* plates;
+} extraction_before_spans;
+
+static void test_extract_read_as_before_spans(const varnel_engine* engine) {
+    const char* text = "沪A12345，京N 8F8K8，粤B·D12345";
+    const struct {
+        size_t column;
+        const char* text;
+        int valid;
+    } expected[] = {{1, "沪A12345", 1}, {9, "京N 8F8K8", 0}, {18, "粤B·D12345", 1}};
+    varnel_extraction* extraction = NULL;
+    CHECK(varnel_extract(engine, text, VARNEL_NUL_TERMINATED, &extraction) == VARNEL_OK);
+    const extraction_before_spans* before = (const extraction_before_spans*)extraction;
+    CHECK(before != NULL && before->count == 3);
+    for (size_t i = 0; before != NULL && i < before->count && i < 3; ++i) {
+        CHECK(before->plates[i].line == 1 && before->plates[i].column == expected[i].column);
+        CHECK_TEXT(before->plates[i].text, expected[i].text);
+        CHECK(before->plates[i].valid == expected[i].valid);
+    }
     varnel_extraction_free(extraction);
 }
 
@@ -486,6 +525,7 @@ int main(int argc, char** argv) {
     test_answer_json(engine);
     test_check(engine);
     test_extract(engine);
+    test_extract_read_as_before_spans(engine);
     test_suggest(engine);
     test_regions(engine);
     test_refusals(engine);

@@ -962,10 +962,29 @@ class Extract(unittest.TestCase):
         for found in objects:
             with self.subTest(plate=found["plate"]):
                 searched = json.loads(run("--json", "--today", "--check", found["plate"])[1])
-                self.assertEqual(list(found), ["line", "column", "text", "plate", "outcome", "precision", "regions",
-                                               "today", "check"])
-                self.assertEqual({k: found[k] for k in list(found)[4:]}, {k: searched[k] for k in list(found)[4:]})
+                self.assertEqual(list(found), ["line", "column", "start", "end", "text", "plate", "outcome",
+                                               "precision", "regions", "today", "check"])
+                self.assertEqual({k: found[k] for k in list(found)[6:]}, {k: searched[k] for k in list(found)[6:]})
         self.assertEqual(run("--extract", "--json", stdin=b"x\n"), (1, b"", b""))
+
+    def test_offsets_cut_exactly_the_plates_bytes(self):
+        import json
+        gbk_lines = [line.replace("•", "·") for line in self.TEXT]
+        # A byte-order mark, CR LF and a last line without an end move the offsets; an
+        # emoji (no GBK) and bytes that are no text stand before plates in UTF-8 and GBK.
+        cases = [("utf-8", "\n".join(self.TEXT).encode()),
+                 ("utf-8", "\ufeff🚗".encode() + "\r\n".join(self.TEXT).encode() + b"\r"),
+                 ("utf-8", b"\x80\xff\xc3 " + "\n".join(self.TEXT).encode()),
+                 ("gbk", "\r\n".join(gbk_lines).encode("gbk") + b"\r\n"),
+                 ("gbk", b"\x80\xff " + "\n".join(gbk_lines).encode("gbk"))]
+        for encoding, data in cases:
+            with self.subTest(encoding=encoding, start=data[:4]):
+                code, out, err = run("-e", encoding, "--extract", "--json", stdin=data)
+                self.assertEqual((code, err), (0, b""))
+                objects = [json.loads(line) for line in out.decode().splitlines()]
+                self.assertEqual(len(objects), len(self.FOUND))
+                for found in objects:
+                    self.assertEqual(data[found["start"]:found["end"]].decode(encoding), found["text"])
 
     def test_table_columns(self):
         table = ('n,备注,m\r\n1,"车主 沪A·12345（白色），另一辆京N 8F8K8；\n沪A\n12345",x\r\n'
@@ -1048,6 +1067,195 @@ class Extract(unittest.TestCase):
 
 TODAY_TXT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "lookup", "today.txt")
 LIST_COLUMNS = ["代号", "省份", "地市", "今日归属地", "区划代码", "状态", "变更", "来源", "考证"]
+
+
+class Redact(unittest.TestCase):
+    """--redact: the text again, each plate replaced and every other byte as it was."""
+
+    TEXT = ("车主张三 沪A·12345（白色轿车），另一辆京N 8F8K8；\r\n"
+            "抄牌沪A1234I，又见沪a-12345。\n"
+            "\n"
+            "使224009 与 224578使 、粤Z1234港\t京A1234警\n"
+            "没有车牌的一行 ABC-123")
+    # Each style's text; in the second line 沪A1234I is invalid (I).
+    MASKED = ("车主张三 沪A****45（白色轿车），另一辆京N****K8；\r\n"
+              "抄牌沪A***4I，又见沪a****45。\n"
+              "\n"
+              "使****09 与 *****8使 、粤Z***4港\t京A***4警\n"
+              "没有车牌的一行 ABC-123")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        cls.keys = []
+        for name, key in (("key1", b"0123456789abcdef\n"), ("key2", bytes(range(1, 33)))):
+            path = os.path.join(cls.folder, name)
+            with open(path, "wb") as f:
+                f.write(key)
+            cls.keys.append(path)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def redact(self, *args, text=TEXT, encoding="utf-8", env=None):
+        done = subprocess.run(command("-e", encoding, *args), input=text.encode(encoding), capture_output=True,
+                              timeout=60 * HANG_GUARD_SCALE, env=env)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_styles_in_each_encoding(self):
+        tagged = ("车主张三 〔车牌〕（白色轿车），另一辆〔车牌〕；\r\n抄牌〔车牌〕，又见〔车牌〕。\n\n"
+                  "〔车牌〕 与 〔车牌〕 、〔车牌〕\t〔车牌〕\n没有车牌的一行 ABC-123")
+        valid_only = self.MASKED.replace("沪A***4I", "沪A1234I").replace("京N****K8", "京N 8F8K8")
+        for encoding in ("utf-8", "gbk"):
+            # Arguments are in the console's encoding, except on Windows (wide characters).
+            token = "<车牌>" if ON_WINDOWS else "<车牌>".encode(encoding)
+            cases = [(["--redact"], self.MASKED), (["--redact", "--redact-valid-only"], valid_only),
+                     (["--redact=tag"], tagged),
+                     (["--redact=tag", "--redact-token", token], tagged.replace("〔车牌〕", "<车牌>"))]
+            for args, expected in cases:
+                with self.subTest(encoding=encoding, args=args):
+                    code, out, err = self.redact(*args, encoding=encoding)
+                    self.assertEqual((code, err), (0, b""))
+                    self.assertEqual(out, expected.encode(encoding))
+
+    def test_every_byte_outside_the_plates_stays(self):
+        import json
+        # A byte-order mark, an emoji and a lone CR stay; so does a last line without its end.
+        text = "\ufeff🚗 " + self.TEXT.replace("\n\n", "\n\r \n") + "\r"
+        data = text.encode()
+        code, found, _ = run("--extract", "--json", stdin=data)
+        spans = [(o["start"], o["end"]) for o in map(json.loads, found.decode().splitlines())]
+        code, out, err = self.redact("--redact=tag", "--redact-token", "#", text=text)
+        self.assertEqual((code, err), (0, b""))
+        expected, at = b"", 0
+        for start, end in spans:
+            expected += data[at:start] + b"#"
+            at = end
+        self.assertEqual(out, expected + data[at:])
+
+    def test_the_pseudonym_is_the_plate_as_read_under_the_key(self):
+        text = "沪A12345，沪a-12345，沪Ａ·１２３４５，沪A12346\n"
+        tokens = []
+        for key in self.keys:
+            code, out, err = self.redact("--redact=hash", "--key-file", key, text=text)
+            self.assertEqual((code, err), (0, b""))
+            tokens.append(out.decode().rstrip("\n").split("，"))
+        for found in tokens:
+            self.assertRegex(found[0], r"^车牌#[0-9a-f]{12}$")
+            self.assertEqual(found[0], found[1])
+            self.assertEqual(found[0], found[2])
+            self.assertNotEqual(found[0], found[3])
+        self.assertNotEqual(tokens[0][0], tokens[1][0])
+        # HMAC-SHA-256 of the plate as read, under the key without its final line end.
+        import hashlib, hmac
+        self.assertEqual(tokens[0][0], "车牌#" + hmac.new(b"0123456789abcdef", "沪A12345".encode(), hashlib.sha256)
+                         .hexdigest()[:12])
+        # The key from the environment is the same key; GBK output holds the same token.
+        env = dict(os.environ, VARNEL_REDACT_KEY="0123456789abcdef")
+        self.assertEqual(self.redact("--redact=hash", text=text, env=env)[1].decode().split("，")[0], tokens[0][0])
+        self.assertEqual(self.redact("--redact=hash", "--key-file", self.keys[0], text=text, encoding="gbk")[1],
+                         ((tokens[0][0] + "，") * 3 + tokens[0][3] + "\n").encode("gbk"))
+
+    def test_log_lines(self):
+        import json
+        log = os.path.join(self.folder, "log.jsonl")
+        code, found, _ = run("--extract", "--json", "--check", stdin=self.TEXT.encode())
+        extracted = [json.loads(line) for line in found.decode().splitlines()]
+        for plates in (False, True):
+            with self.subTest(plates=plates):
+                args = ["--redact", "--redact-log", log] + (["--redact-log-plates"] if plates else [])
+                code, out, err = self.redact(*args)
+                self.assertEqual((code, out, err), (0, self.MASKED.encode(), b""))
+                with open(log, encoding="utf-8") as f:
+                    lines = [json.loads(line) for line in f]
+                keys = ["line", "column", "start", "end"] + (["text", "plate"] if plates else []) + [
+                    "valid", "style", "token"]
+                self.assertEqual([list(line) for line in lines], [keys] * len(extracted))
+                for line, plate in zip(lines, extracted):
+                    self.assertEqual({k: line[k] for k in keys[:-3]}, {k: plate[k] for k in keys[:-3]})
+                    self.assertEqual(line["valid"], plate["check"]["valid"])
+                    self.assertEqual(line["style"], "mask")
+                # The input with each logged span replaced by its token is the output.
+                data, rebuilt, at = self.TEXT.encode(), b"", 0
+                for line in lines:
+                    rebuilt += data[at:line["start"]] + line["token"].encode()
+                    at = line["end"]
+                self.assertEqual(rebuilt + data[at:], out)
+                with open(log, "rb") as f:
+                    self.assertEqual(b"12345" in f.read(), plates)
+
+    def test_the_key_is_never_written(self):
+        log = os.path.join(self.folder, "log.jsonl")
+        secret = "Sesame-Sesame-0123456789"
+        env = dict(os.environ, VARNEL_REDACT_KEY=secret)
+        for text in (self.TEXT, "沪A12345\xff\n"):
+            code, out, err = self.redact("--redact=hash", "--redact-log", log, "--redact-log-plates", text=text, env=env)
+            with open(log, "rb") as f:
+                written = out + err + f.read()
+            self.assertNotIn(secret.encode(), written)
+            self.assertIn("车牌#".encode(), written)
+
+    def test_refusals(self):
+        env = {k: v for k, v in os.environ.items() if k != "VARNEL_REDACT_KEY"}
+        short = os.path.join(self.folder, "short")
+        with open(short, "wb") as f:
+            f.write(b"fifteen bytes!!\n")
+        cases = [(["--redact=hash"], "--redact=hash needs a key: --key-file FILE, or the environment variable "
+                                     "VARNEL_REDACT_KEY"),
+                 (["--redact=hash", "--key-file", short], "the key of --redact=hash holds 15 bytes; it needs at least 16"),
+                 (["--redact=hash", "--key-file", os.path.join(self.folder, "none")], "cannot open the key file"),
+                 (["--redact=blur"], "option --redact takes mask, tag or hash"),
+                 (["--redact", "--redact-token", "x"], "option --redact-token belongs with --redact=tag"),
+                 (["--redact=tag", "--key-file", short], "option --key-file belongs with --redact=hash"),
+                 (["--extract", "--redact-log", "x"], "option --redact-log belongs with --redact"),
+                 (["--redact", "--redact-log-plates"], "option --redact-log-plates belongs with --redact-log"),
+                 (["--redact", "--check"], "option --redact takes no search option"),
+                 (["--redact", "--json"], "options --json and --redact exclude each other")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = self.redact(*args, env=env)
+                self.assertEqual((code, out), (2, b""))
+                self.assertIn(message, err.decode())
+
+    def test_a_bare_redact_leaves_the_next_word_the_file(self):
+        path = os.path.join(self.folder, "text.txt")
+        with open(path, "wb") as f:
+            f.write(self.TEXT.encode())
+        self.assertEqual(run("--redact", path), (0, self.MASKED.encode(), b""))
+
+    def test_invalid_text_ends_the_output_before_its_line(self):
+        lines = self.TEXT.split("\n")
+        cases = [("utf-8", "\n".join(lines[:2]).encode() + b"\n\xe6\xb2 \xaa\n" + lines[3].encode(), 3,
+                  "not valid UTF-8 text"),
+                 ("gbk", "\n".join(lines[:3]).encode("gbk") + b"\n\x81\x20\n", 4, "not valid GBK text"),
+                 ("utf-8", b"\xff\n", 1, "not valid UTF-8 text")]
+        for encoding, data, line, why in cases:
+            with self.subTest(encoding=encoding, line=line):
+                done = subprocess.run(command("-e", encoding, "--redact"), input=data, capture_output=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                masked = self.MASKED.encode(encoding).split(b"\n")
+                self.assertEqual(done.stdout, b"".join(part + b"\n" for part in masked[:line - 1]))
+                self.assertIn(f"line {line}: {why}; the output ends before this line".encode(), done.stderr)
+
+    def test_a_line_over_1_mib_ends_the_output_before_it(self):
+        data = "沪A12345\n".encode() + b"x" * (1 << 20) + "沪A12345\n".encode() + "沪A12345\n".encode()
+        done = subprocess.run(command("--redact"), input=data, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout), (2, "沪A***45\n".encode()))
+        self.assertIn(b"line 2: longer than 1 MiB", done.stderr)
+
+    def test_write_errors(self):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(command("--redact"), input=self.TEXT.encode(), stdout=full, stderr=subprocess.PIPE,
+                                  timeout=60)
+        self.assertEqual(done.returncode, 3)
+        self.assertIn(b"cannot write output", done.stderr)
+        code, out, err = self.redact("--redact", "--redact-log", "/dev/full")
+        self.assertEqual(code, 3)
+        self.assertIn(b"cannot write the redaction log '/dev/full'", err)
+        code, out, err = self.redact("--redact", "--redact-log", os.path.join(self.folder, "no", "log"))
+        self.assertEqual((code, out), (3, b""))
+        self.assertIn(b"cannot open the redaction log", err)
 
 
 class ListToday(unittest.TestCase):

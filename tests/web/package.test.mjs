@@ -2,18 +2,19 @@
 // The npm package against varnel-cli, object for object, its refusal of bad
 // input, and its size. Run by `node --test` (make test).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { cliExtracted, cliLines, cliObjects, packageDir, plates, text } from './support.mjs';
+import { cliExtracted, cliLines, cliObjects, cliRedacted, packageDir, plates, text } from './support.mjs';
 
 const varnel = await import(path.join(packageDir, 'varnel.js'));
 
 test('every call before init() throws', async () => {
   // The module is loaded once per process: this test runs before any init().
-  for (const call of ['lookup', 'check', 'today', 'suggest', 'extract', 'regions', 'transcript', 'dataDate']) {
+  for (const call of ['lookup', 'check', 'today', 'suggest', 'extract', 'redact', 'regions', 'transcript', 'dataDate']) {
     assert.throws(() => varnel[call]('沪A0001'), /await init\(\)/, call);
   }
   await varnel.init();
@@ -50,6 +51,51 @@ test('extract is what varnel-cli --extract --json --today --check writes', () =>
   assert.equal(varnel.extract(text.join('\n')).length, 12);
   // Within the text's limit of UTF-16 units, a line of more than 1 MiB of UTF-8.
   assert.throws(() => varnel.extract(`沪A12345\n${'沪'.repeat((1 << 19) - 8)}`), { name: 'TypeError', message: /line 2 /u });
+});
+
+test('redact is what varnel-cli --redact writes, for each style', () => {
+  const key = '0123456789abcdef';
+  const folder = mkdtempSync(path.join(tmpdir(), 'varnel-'));
+  const keyFile = path.join(folder, 'key');
+  writeFileSync(keyFile, key);
+  const styles = [
+    [{}, ['--redact']],
+    [{ validOnly: true }, ['--redact', '--redact-valid-only']],
+    [{ style: 'tag' }, ['--redact=tag']],
+    [{ style: 'tag', token: '[车牌]' }, ['--redact=tag', '--redact-token', '[车牌]']],
+    [{ style: 'hash', key }, ['--redact=hash', '--key-file', keyFile]],
+    [{ style: 'hash', key: new TextEncoder().encode(key), validOnly: true },
+     ['--redact=hash', '--key-file', keyFile, '--redact-valid-only']],
+  ];
+  try {
+    for (const [options, args] of styles) {
+      for (const input of [text.join('\n') + '\n', '\uFEFF🚗' + text.join('\r\n') + '\r', plates.join('\n')]) {
+        const redacted = varnel.redact(input, options);
+        assert.equal(redacted, cliRedacted(args, input), JSON.stringify(options));
+        assert.notEqual(redacted, input);
+      }
+    }
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+  // The same pseudonym for the forms of one plate, another under another key.
+  const hashed = (plate, hashKey = key) => varnel.redact(plate, { style: 'hash', key: hashKey });
+  assert.match(hashed('沪A12345'), /^车牌#[0-9a-f]{12}$/u);
+  assert.equal(hashed('沪a-12345'), hashed('沪A12345'));
+  assert.notEqual(hashed('沪A12345', 'fedcba9876543210'), hashed('沪A12345'));
+  // Offsets of extract cut the plate's UTF-8 bytes.
+  const bytes = new TextEncoder().encode(text.join('\n'));
+  for (const found of varnel.extract(text.join('\n'))) {
+    assert.equal(new TextDecoder().decode(bytes.subarray(found.start, found.end)), found.text);
+  }
+});
+
+test('redact refuses bad options', () => {
+  const cases = [[{ style: 'blur' }, /style must be/u], [{ style: 'hash' }, /needs a key/u],
+                 [{ style: 'hash', key: 'short' }, /at least 16 bytes/u], [{ key: '0123456789abcdef' }, /key belongs/u],
+                 [{ token: 'x' }, /token/u], [{ style: 'tag', token: '' }, /token/u]];
+  for (const [options, message] of cases) assert.throws(() => varnel.redact('沪A12345', options), { name: 'TypeError', message });
+  assert.throws(() => varnel.redact(12345), TypeError);
 });
 
 test('check gives one frozen object per answer', () => {

@@ -14,7 +14,8 @@ import { pathToFileURL } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
-import { cliExtracted, cliLines, cliObjects, packageDir, pageDir, plates, root, text as lines } from './support.mjs';
+import { cliExtracted, cliLines, cliObjects, cliRedacted, packageDir, pageDir, plates, root, text as lines } from
+  './support.mjs';
 
 const shots = path.join(root, 'build/screenshots');
 const pageUrl = pathToFileURL(path.join(pageDir, 'index.html')).href;
@@ -130,6 +131,31 @@ test('a pasted text has its plates marked in place and listed, and copies as CSV
   assert.equal(csv.length, expected.length + 1);
   assert.equal(csv[1], `1,6,沪A·12345,沪A12345,${expected[0].regions.join('；')},上海市,是,`);
   assert.match(csv[4], /^2,25,沪A1234I,沪A1234I,.*,否,第7位“I”：序号不使用字母I和O$/u);
+});
+
+test('the pasted text with its plates masked, as varnel-cli --redact writes it, copies', async () => {
+  const pasted = lines.join('\n');
+  await page.keyboard.press('Tab'); // the style
+  assert.equal(await focused(), 'redact-style');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'redact');
+  await page.keyboard.press('Enter');
+  assert.equal(await text('#redacted'), cliRedacted(['--redact'], pasted));
+  await page.select('#redact-style', 'tag');
+  const tagged = cliRedacted(['--redact=tag'], pasted);
+  assert.equal(await text('#redacted'), tagged);
+  assert.ok(!tagged.includes('沪A·12345') && tagged.includes('〔车牌〕'));
+  await page.focus('#redacted');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'copy-redacted');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((expected) => window.copied === expected, {}, tagged);
+  assert.equal(await text('#copy-status'), `已复制遮盖了 ${cliExtracted(pasted).length} 个车牌的文字。`);
+  await page.screenshot({ path: path.join(shots, 'web-redacted.png'), fullPage: true });
+  // A new text hides the masked one until it is masked again.
+  await page.focus('#text');
+  await page.keyboard.type('。');
+  assert.equal(await page.$eval('#redacted', (pre) => pre.hidden), true);
 });
 
 // 500 pixels: a 1000-pixel window at 200% zoom.

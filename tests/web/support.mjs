@@ -47,6 +47,11 @@ export function cliExtracted(text) {
     .map((line) => JSON.parse(line));
 }
 
+// What `varnel-cli --redact… ARGS` writes for `text`.
+export function cliRedacted(args, text) {
+  return execFileSync(cli, args, { input: text, stdio: ['pipe', 'pipe', 'pipe'] }).toString('utf8');
+}
+
 // The lines of free text of the console program's tests of --extract.
 export const text = [
   '车主张三 沪A·12345（白色轿车），另一辆京N 8F8K8；沪A·12345又来了。',

@@ -2,7 +2,7 @@
 // The package's declarations as a TypeScript user meets them: compiled with
 // tsc --strict by types.test.mjs, never run. Each @ts-expect-error line must
 // be an error, or tsc fails: the types are as narrow as they say.
-import { check, dataDate, extract, init, lookup, regions, suggest, today, transcript } from
+import { check, dataDate, extract, init, lookup, redact, regions, suggest, today, transcript } from
   '../../build/wasm/package/varnel.js';
 import type { Check, Lookup, PlateInText, RegionMatch, Suggestion, TodayPlace } from
   '../../build/wasm/package/varnel.js';
@@ -16,6 +16,10 @@ export async function use(): Promise<string[]> {
   const meant: Suggestion[] = suggest('泸A12345');
   const plates: PlateInText[] = extract('车主张三 沪A·12345');
   const matches: RegionMatch[] = regions('襄樊');
+  const masked: string = redact('车主张三 沪A·12345', { style: 'tag', token: '[plate]' });
+  const offset: number = plates[0].end - plates[0].start;
+  // @ts-expect-error: the styles are mask, tag and hash
+  redact('沪A12345', { style: 'blur' });
   // @ts-expect-error: a plate is a string
   check(12345);
   // @ts-expect-error: a check may be null, for a text outside GBK
@@ -23,5 +27,5 @@ export async function use(): Promise<string[]> {
   // @ts-expect-error: the check's answers are shared, so read-only
   if (verdict !== null) verdict.valid = true;
   return [dataDate(), outcome, place?.place ?? '', reason ?? '', meant[0].plate, plates[0].text,
-          matches[0].source, ...transcript('鄂F12345')];
+          matches[0].source, masked, String(offset), ...transcript('鄂F12345')];
 }
