@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: Apache-2.0
-"""varnel.annotate on 1,000,000 plates beside a pure-Python baseline of the
-kind the Python plate libraries are: a dictionary keyed on a plate's first two
-characters and a validity regex, which does less than annotate (no search of
-the old table's longer keys, no reason, no kinds, no today's division codes).
+"""varnel.annotate on 1,000,000 plates beside two baselines that do less than
+annotate (no search of the old table's longer keys, no reason, no kinds, no
+today's division codes): a pure-Python one of the kind the Python plate
+libraries are, a dictionary keyed on a plate's first two characters and a
+validity regex, and the same done with pandas' vectorised string methods.
 Run by `make bench` with the package on PYTHONPATH."""
 import random
 import re
+import statistics
 import sys
 import time
 
@@ -53,29 +55,47 @@ def baseline(texts, places):
                              "有效": [PLATE_REGEX.fullmatch(t) is not None for t in texts]})
 
 
-def best_times(calls, rounds=5):
-    """The best time of each call over `rounds` rounds that take them in turn,
+def vectorised_baseline(series, places):
+    return pandas.DataFrame({"车牌": series,
+                             "归属地": series.str[:2].map(places),
+                             "有效": series.str.fullmatch(PLATE_REGEX.pattern)})
+
+
+ROUNDS = 9
+
+
+def paired_times(calls, rounds=ROUNDS):
+    """Each call's time in each of `rounds` rounds that take the calls in turn,
     so that a shared machine's changing load falls on each alike."""
-    best = [None] * len(calls)
+    times = []
     for _ in range(rounds):
-        for i, call in enumerate(calls):
+        times.append([])
+        for call in calls:
             start = time.perf_counter()
             call()
-            elapsed = time.perf_counter() - start
-            best[i] = elapsed if best[i] is None else min(best[i], elapsed)
-    return best
+            times[-1].append(time.perf_counter() - start)
+    return times
 
 
 def main():
     texts = plates(PLATES)
+    series = pandas.Series(texts, dtype=object)
     places = baseline_places()
     frame = varnel.annotate(texts)
-    ours, theirs = best_times([lambda: varnel.annotate(texts), lambda: baseline(texts, places)])
-    print(f"Python: {PLATES:,} plates, best of 5 alternating rounds ({sys.executable}, varnel {varnel.__version__})")
-    print(f"  varnel.annotate         {ours:6.2f} s  {PLATES / ours / 1e6:5.2f} M plates/s  "
-          f"({(frame['查询结果'] == 'found').mean():.0%} found, {frame['有效'].mean():.0%} valid)")
-    print(f"  dictionary and regex    {theirs:6.2f} s  {PLATES / theirs / 1e6:5.2f} M plates/s")
-    print(f"  annotate is {theirs / ours:.1f}x the baseline's speed (goal: 5x, and 1 M plates/s)")
+    rounds = paired_times([lambda: varnel.annotate(texts), lambda: baseline(texts, places),
+                           lambda: vectorised_baseline(series, places)])
+    print(f"Python: {PLATES:,} plates, {ROUNDS} alternating rounds ({sys.executable}, varnel {varnel.__version__}; "
+          f"{(frame['查询结果'] == 'found').mean():.0%} found, {frame['有效'].mean():.0%} valid)")
+    print("  round  annotate  pure Python  vectorised   annotate's speed: x pure Python  x vectorised  x faster")
+    ratios = []
+    for number, (ours, pure, vectorised) in enumerate(rounds, 1):
+        ratios.append((pure / ours, vectorised / ours, min(pure, vectorised) / ours))
+        print(f"  {number:5}  {ours:6.2f} s  {pure:9.2f} s  {vectorised:8.2f} s"
+              f"  {ratios[-1][0]:30.1f}  {ratios[-1][1]:12.1f}  {ratios[-1][2]:8.1f}")
+    medians = [statistics.median(column) for column in zip(*ratios)]
+    ours = statistics.median(r[0] for r in rounds)
+    print(f"  median: annotate {ours:.2f} s ({PLATES / ours / 1e6:.2f} M plates/s); {medians[0]:.1f}x the pure-Python "
+          f"baseline, {medians[1]:.1f}x the vectorised one, {medians[2]:.1f}x the faster of the two (goal: 3x)")
 
 
 if __name__ == "__main__":
