@@ -7,8 +7,10 @@
 // checked; a blank directly after the second character changes nothing.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "promises.h"
 
@@ -40,13 +42,32 @@ bool IsIgnorable(std::string_view character) { return character == " " || charac
 // emergency-rescue plate may have them) and directly after the second, and
 // counts those anywhere else; the header's sentence ("after its second
 // character") is being rewritten to say so.
-std::size_t CheckedLength(std::string_view plate) {
-    std::size_t length = 0;
+std::vector<std::string_view> CheckedCharacters(std::string_view plate) {
+    std::vector<std::string_view> checked;
     for (std::string_view character : fuzz::Characters(plate)) {
-        if ((length == 1 || length == 2) && IsIgnorable(character)) continue;
-        ++length;
+        if ((checked.size() == 1 || checked.size() == 2) && IsIgnorable(character)) continue;
+        checked.push_back(character);
     }
-    return length;
+    return checked;
+}
+
+// Whether the reason names the character at the position: as it is, or by its
+// value where it is a control character; or, at 2, the blank or "·" after the
+// first character, where only the emergency-rescue plate may have one.
+bool NamesCharacter(std::string_view reason, std::string_view plate, std::size_t position) {
+    const std::vector<std::string_view> characters = fuzz::Characters(plate);
+    if (position == 2 && characters.size() > 1 && IsIgnorable(characters[1]) &&
+        reason.find(characters[1]) != std::string_view::npos) {
+        return true;
+    }
+    const std::string_view character = CheckedCharacters(plate)[position - 1];
+    const auto byte = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1 && (byte < 0x20 || byte == 0x7F)) {
+        char value[8];
+        std::snprintf(value, sizeof value, "0x%02X", byte);
+        return reason.find(value) != std::string_view::npos;
+    }
+    return reason.find(character) != std::string_view::npos;
 }
 
 // The plate with a blank inserted directly after its second counted character;
@@ -77,10 +98,6 @@ void RequireFields(const varnel_check* check, std::string_view input) {
     Require(check->valid == (*check->reason == '\0'), "a reason exactly when invalid", input);
     Require(!check->valid || check->position == 0, "no position for a valid plate", input);
     Require(check->position <= check->length, "the position is of a character of the plate", input);
-    if (check->position != 0) {
-        Require(StartsWith(check->reason, "第" + std::to_string(check->position) + "位"),
-                "the reason is about the character at the position", input);
-    }
     Require(StartsWith(check->verdict, check->valid ? "有效，" : "无效，"), "the verdict begins 有效， or 无效，", input);
     Require(check->valid || std::strstr(check->verdict, check->reason) != nullptr, "an invalid verdict gives the reason",
             input);
@@ -104,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     varnel_check* normalised = Check(plate);
     Require(SameCheck(check, normalised), "the input and its normalised plate are checked alike", input);
     varnel_check_free(normalised);
-    Require(check->length == CheckedLength(plate), "the length counts the characters checked", input);
+    Require(check->length == CheckedCharacters(plate).size(), "the length counts the characters checked", input);
+    Require(check->position == 0 || NamesCharacter(check->reason, plate, check->position),
+            "the reason is about the character at the position", input);
 
     if (const std::string spaced = WithBlankAfterSecond(plate); !spaced.empty()) {
         varnel_check* with_blank = Check(spaced);
