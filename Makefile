@@ -9,14 +9,14 @@
 # win32 is missing).
 
 SHELL := /bin/bash
-PRESETS := native sanitize clang tsan engine32 win32 win64
+PRESETS := native sanitize clang fuzz tsan engine32 win32 win64
 win_archs = $(shell head -n1 build/deps/win-archs)
 win32_missing = $(shell sed -n 2p build/deps/win-archs)
 # Dates written into the release are the last commit's, never the build's.
 # Set it to make the release from sources without git history.
 export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 
-.PHONY: setup setup-python build run test check web dist bench clean
+.PHONY: setup setup-python build run test check web dist bench fuzz clean
 
 setup:
 	bash scripts/setup.sh
@@ -48,7 +48,7 @@ web:
 # The engine's 32-bit build runs on every host: natively or under qemu.
 test: build web
 	@status=0; \
-	for p in native sanitize clang tsan; do ctest --preset $$p || status=1; done; \
+	for p in native sanitize clang fuzz tsan; do ctest --preset $$p || status=1; done; \
 	echo "engine32: the engine's 32-bit tests run $$(scripts/run-i386 --how)."; \
 	ctest --preset engine32 || status=1; \
 	for arch in $(win_archs); do \
@@ -117,6 +117,14 @@ bench: setup setup-python web
 	  VARNEL_WINARCH=$$arch scripts/with-display bash scripts/bench-startup.sh || exit 1; \
 	  VARNEL_WINARCH=$$arch scripts/with-display bash scripts/bench-search.sh || exit 1; \
 	done
+
+# The fuzz targets of the C interface (tests/fuzz), each for FUZZ_SECONDS, one
+# after another, with their figures: see docs/contributing.md.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash scripts/setup.sh build
+	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
 
 clean:
 	rm -rf $(addprefix build/,$(PRESETS) wasm bench-ref release-check dist-check) dist

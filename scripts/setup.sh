@@ -16,6 +16,7 @@ source scripts/env.sh
 
 packages=(
   cmake make g++ clang ninja-build pkg-config python3
+  libclang-rt-14-dev  # libFuzzer and the sanitizers' runtimes for Clang (the fuzz preset); only recommended by clang
   googletest libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev libcsv-dev libssl-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686

@@ -31,6 +31,10 @@ NO_COMMENT = {
     "packaging/说明.txt.in": "the release's read-me for users, which names the licence in its text",
     "python/varnel/py.typed": "a typed package's marker, empty as PEP 561 has it",
 }
+# Folders of inputs read byte for byte, where a licence line would be part of each input.
+NO_COMMENT_DIRS = {
+    "tests/fuzz/corpus/": "the fuzz targets' seed inputs (those that copy lookup/today.txt's rows keep its line)",
+}
 # third-party/ holds, in the source release, the sources of others under their own licences.
 SKIPPED_DIRS = {".git", "build", "dist", "node_modules", "third-party"}
 
@@ -58,7 +62,8 @@ def top_lines(path):
 class SpdxLines(unittest.TestCase):
     def test_every_source_file_starts_with_its_licence(self):
         files = [f for f in source_files()
-                 if not f.endswith(BINARY_SUFFIXES) and f not in NO_COMMENT]
+                 if not f.endswith(BINARY_SUFFIXES) and f not in NO_COMMENT
+                 and not f.startswith(tuple(NO_COMMENT_DIRS))]
         self.assertGreater(len(files), 100)
         missing = [f for f in files if not any(SPDX.search(line) for line in top_lines(f))]
         self.assertEqual(missing, [], "files without an SPDX line at the top")
@@ -66,6 +71,7 @@ class SpdxLines(unittest.TestCase):
     def test_the_exemptions_still_exist(self):
         files = set(source_files())
         self.assertEqual([f for f in NO_COMMENT if f not in files], [])
+        self.assertEqual([d for d in NO_COMMENT_DIRS if not any(f.startswith(d) for f in files)], [])
 
     def test_the_data_of_todays_places_is_cc_by(self):
         self.assertIn(b"CC-BY-4.0", top_lines("lookup/today.txt")[0])
