@@ -106,7 +106,7 @@ VARNEL_API const char* varnel_data_date(const varnel_engine* engine);
 /* ---- The search of the old table ---- */
 
 typedef enum varnel_outcome {
-    VARNEL_REJECTED = 0,  /* fewer than three bytes once normalised: no plate */
+    VARNEL_REJECTED = 0,  /* fewer than three bytes of GBK (the engine's text) once normalised: no plate */
     VARNEL_FOUND = 1,
     VARNEL_NOT_FOUND = 2
 } varnel_outcome;
@@ -114,7 +114,7 @@ typedef enum varnel_outcome {
 typedef struct varnel_lookup {
     varnel_outcome outcome;
     const char* plate;            /* normalised: a-z raised, "-" and "_" removed; "" when rejected */
-    size_t precision;             /* bytes compared by the last pass that has a precision text; 0 for none */
+    size_t precision;             /* bytes of GBK compared by the last pass that has a precision text; 0 for none */
     const char* precision_text;   /* e.g. "当前搜索精度：中"; "" for none */
     size_t region_count;
     const char* const* regions;   /* the regions found, in table order */
@@ -131,7 +131,8 @@ VARNEL_API void varnel_lookup_free(varnel_lookup* result);
 typedef struct varnel_change {
     const char* kind;  /* "renamed", "merged", "split", "reassigned", "added", "suspended", "retired" or "typo" */
     const char* when;  /* "2010", "2010-12", or "?" where no source gives it */
-    const char* old;   /* the old table's region text; "" for an added code */
+    const char* old;   /* the old table's region text, or for a code the old table lacks the former place;
+                          "" for an added code */
 } varnel_change;
 
 typedef struct varnel_source {
@@ -147,7 +148,9 @@ typedef struct varnel_successor {
 } varnel_successor;
 
 typedef struct varnel_today {
-    int known;              /* 1 when the plate's code is in use today; else 0 and only `text` is filled */
+    int known;              /* 1 when the plate's code has a row of today's places (whatever its status, retired
+                               included); else 0 and only `text` is filled (a code the check takes that has no
+                               row, such as a municipality's O, among them) */
     const char* code;       /* e.g. "鄂F"; "" when unknown */
     const char* place;      /* e.g. "湖北省襄阳市"; "" when unknown */
     const char* division;   /* the six-digit administrative division code; "" when unknown */
@@ -250,10 +253,15 @@ typedef struct varnel_extraction {
     const varnel_text_span* spans;
 } varnel_extraction;
 
-/* Every plate in `text`: a province-level abbreviation or 使, separators, a
- * run of ASCII or full-width letters and digits and perhaps a classification
- * character, that the check finds valid or invalid only in what it holds (so
- * that a misreading is found). Characters outside GBK are allowed here; text
+/* Every plate in `text`: a province-level abbreviation or 使; after its first
+ * and after its second character perhaps separators (a blank, an ideographic
+ * blank, "·", "•" or "-"); a run of ASCII or full-width letters and digits
+ * (after 使 and three digits a "-" may part it: 使224-009); perhaps a
+ * classification character (警 学 挂 试 超 领 港 澳) or "应急". Or the embassy
+ * plate since 2017: a run of letters and digits that starts with a digit, with
+ * no letter or digit before it, and 使 right after it (224578使). A candidate
+ * is a plate when the check finds it valid, or invalid only in what it holds
+ * (so that a misreading is found). Characters outside GBK are allowed here; text
  * that is no UTF-8, or holds a NUL, is refused. */
 VARNEL_API varnel_status varnel_extract(const varnel_engine* engine, const char* text, size_t length,
                                         varnel_extraction** result);
