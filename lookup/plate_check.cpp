@@ -5,7 +5,6 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
 #include "plate_search.h"
 
@@ -127,82 +126,6 @@ Energy EnergyOf(Char c) {
     }
 }
 
-// The entry's bytes after the first of NormalizePlate's passes: single-byte
-// letters raised and every single-byte "-" removed, one byte at a time.
-class WithoutDashes {
-public:
-    explicit WithoutDashes(std::string_view entry) : entry_(entry) {}
-
-    int Next() {  // -1 at the end
-        if (trail_ >= 0) return std::exchange(trail_, -1);
-        while (i_ < entry_.size()) {
-            if (GbkCharLength(entry_, i_) == 2) {
-                trail_ = static_cast<unsigned char>(entry_[i_ + 1]);
-                i_ += 2;
-                return static_cast<unsigned char>(entry_[i_ - 2]);
-            }
-            const char c = entry_[i_++];
-            if (c == '-') continue;
-            return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        }
-        return -1;
-    }
-
-private:
-    std::string_view entry_;
-    std::size_t i_ = 0;
-    int trail_ = -1;
-};
-
-// The characters of NormalizePlate(entry) without building it: the second pass
-// drops every single-byte "_" and reads characters afresh, as GbkCharLength
-// does, so a stray lead byte may pair with a "_" that followed a "-".
-class NormalizedChars {
-public:
-    explicit NormalizedChars(std::string_view entry) : bytes_(entry), ahead_(bytes_.Next()) {}
-
-    bool Next(Char& c) {
-        while (ahead_ >= 0) {
-            const int lead = ahead_;
-            ahead_ = bytes_.Next();
-            if (lead >= 0x81 && lead <= 0xFE && ahead_ >= 0x40 && ahead_ <= 0xFE && ahead_ != 0x7F) {
-                c = static_cast<Char>(lead << 8 | ahead_);
-                ahead_ = bytes_.Next();
-                return true;
-            }
-            if (lead == '_') continue;
-            c = static_cast<Char>(lead);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    WithoutDashes bytes_;
-    int ahead_;
-};
-
-// The characters of an entry that NormalizePlate leaves as it is.
-class PlainChars {
-public:
-    explicit PlainChars(std::string_view entry) : entry_(entry) {}
-
-    bool Next(Char& c) {
-        if (i_ >= entry_.size()) return false;
-        if (GbkCharLength(entry_, i_) == 2) {
-            c = DoubleByte(entry_[i_], entry_[i_ + 1]);
-            i_ += 2;
-        } else {
-            c = static_cast<unsigned char>(entry_[i_++]);
-        }
-        return true;
-    }
-
-private:
-    std::string_view entry_;
-    std::size_t i_ = 0;
-};
-
 // A longer entry than the longest plate is told by its count, its first
 // characters and its last two.
 
@@ -223,10 +146,13 @@ struct Plate {
 // search and today's places read them as part of the code.
 bool IsSeparator(Char c) { return c == ' ' || c == kIdeographicSpace || c == kMiddleDot; }
 
-template <class Chars>
-Plate ReadPlate(Chars chars) {
+// The characters of `plate`, as NormalizedPlate made it.
+Plate ReadPlate(std::string_view plate_gbk) {
     Plate plate;
-    for (Char c; chars.Next(c);) {
+    for (std::size_t i = 0; i < plate_gbk.size();) {
+        const std::size_t size = GbkCharLength(plate_gbk, i);
+        const Char c = size == 2 ? DoubleByte(plate_gbk[i], plate_gbk[i + 1]) : static_cast<unsigned char>(plate_gbk[i]);
+        i += size;
         if ((plate.length == 1 || plate.length == 2) && IsSeparator(c)) {
             if (plate.length == 1 && plate.separator_after_first == 0) plate.separator_after_first = c;
             continue;
@@ -526,7 +452,8 @@ bool IssuingCodes::HasOffice(int province, char letter) const {
 }
 
 PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {
-    const Plate plate = IsNormalized(entry_gbk) ? ReadPlate(PlainChars(entry_gbk)) : ReadPlate(NormalizedChars(entry_gbk));
+    const NormalizedPlate normalized(entry_gbk);
+    const Plate plate = ReadPlate(normalized.Plate());
     PlateCheck check;
     check.length = plate.length;
     if (const PlateKind kind = NonCivilKind(plate); kind != PlateKind::None) {

@@ -135,9 +135,10 @@ private:
 // The characters of the longest plate, the emergency-rescue and new-energy ones.
 inline constexpr std::size_t kLongestPlate = 8;
 
-// `entry_gbk` is normalised as the search does (NormalizePlate); blanks and "·"
-// after its second character are ignored, and after its first on the
-// emergency-rescue plate, which prints one there. Allocates nothing.
+// `entry_gbk` is read as NormalizedPlate makes it, as the search reads it;
+// blanks and "·" directly after its second character are ignored, and directly
+// after its first on the emergency-rescue plate, which prints one there.
+// Allocates nothing unless the entry is longer than any plate (NormalizedPlate).
 PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes);
 
 // The kind's name (empty for None), the energy text (empty for None), GBK.

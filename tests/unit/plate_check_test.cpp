@@ -305,6 +305,14 @@ TEST(CheckPlateTest, AllocatesNothingForAValidPlate) {
     }
 }
 
+// An entry longer than any plate is normalised all the same, its copy held apart.
+TEST(CheckPlateTest, ReadsALongEntryAsTheSearchNormalisesIt) {
+    const std::string entry = "京a" + std::string(40, '-') + "1_2_3_4_5";
+    const PlateCheck check = CheckPlate(entry, Codes());
+    EXPECT_TRUE(check.valid);
+    EXPECT_TRUE(check == CheckPlate("京A12345", Codes()));
+}
+
 // ---------------------------------------------------------------------------
 // The model: the plate normalised by the search's own function, read into one
 // symbol per character, and matched against the forms written as regular
