@@ -24,6 +24,8 @@ void CheckWithReason(benchmark::State& state, const char* entry) {
 BENCHMARK_CAPTURE(Check, ordinary, "沪A0001B");
 BENCHMARK_CAPTURE(Check, small_new_energy, "京AD12345");
 BENCHMARK_CAPTURE(Check, police_separated, "辽O·1234警");
+// Small letters and a dash: read from the normalised copy.
+BENCHMARK_CAPTURE(Check, needs_normalising, "沪a-0001b");
 BENCHMARK_CAPTURE(CheckWithReason, unknown_office, "辽Y12345");
 BENCHMARK_CAPTURE(CheckWithReason, letter_pair, "京A1A2B3");
 

@@ -298,23 +298,20 @@ PlateKind NonCivilKind(const Plate& plate) {
     return PlateKind::Military;
 }
 
-// The check of a plate against one form. The form is a constant of each
-// check's code: what each position accepts is then known where the code is
-// made, and no check of a plate asks it again.
-template <const Form& kForm>
+// The check of a plate against one form.
 class FormCheck {
 public:
-    FormCheck(const Plate& plate, PlateKind kind, const IssuingCodes& codes)
-        : plate_(plate), codes_(codes) {
+    FormCheck(const Form& form, const Plate& plate, PlateKind kind, const IssuingCodes& codes)
+        : form_(form), plate_(plate), codes_(codes) {
         check_.kind = kind;
         check_.length = plate.length;
     }
 
     PlateCheck Run() {
-        if (plate_.length != kForm.length) return Invalid(check_, PlateProblem::WrongLength);
-        for (std::size_t position = 1; position <= kForm.length; ++position) {
+        if (plate_.length != form_.length) return Invalid(check_, PlateProblem::WrongLength);
+        for (std::size_t position = 1; position <= form_.length; ++position) {
             if (!Accept(position)) return check_;
-            if (position == 1 && plate_.separator_after_first != 0 && !kForm.separator_after_first) {
+            if (position == 1 && plate_.separator_after_first != 0 && !form_.separator_after_first) {
                 return Invalid(check_, PlateProblem::SeparatorAfterProvince, 2, plate_.separator_after_first);
             }
         }
@@ -329,7 +326,7 @@ private:
     }
 
     bool Accept(std::size_t position) {
-        const Slot slot = kForm.slots[position - 1];
+        const Slot slot = form_.slots[position - 1];
         const Char c = plate_.At(position);
         switch (slot) {
             case Slot::Fixed: return true;
@@ -394,13 +391,14 @@ private:
         }
         if ((letters_ & (letters_ - 1)) != 0) return Fail(PlateProblem::TooManyLetters, position);
         letters_ |= 1u << index;
-        for (std::size_t i = 0; i < kForm.pair_count; ++i) {
-            if (kForm.pairs[i] == letters_) return true;
+        for (std::size_t i = 0; i < form_.pair_count; ++i) {
+            if (form_.pairs[i] == letters_) return true;
         }
         check_.other_position = first_letter_;
         return Fail(PlateProblem::LettersMisplaced, position);
     }
 
+    const Form& form_;
     const Plate& plate_;
     const IssuingCodes& codes_;
     PlateCheck check_;
@@ -461,28 +459,28 @@ PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes) {
         return Invalid(check, PlateProblem::NotCivil);
     }
     if (plate.length >= 1 && plate.chars[0] == kEmbassy) {
-        return FormCheck<kEmbassyForm>(plate, PlateKind::Embassy, codes).Run();
+        return FormCheck(kEmbassyForm, plate, PlateKind::Embassy, codes).Run();
     }
     if (plate.length >= 1 && plate.last == kEmbassy) {
-        return FormCheck<kEmbassySince2017>(plate, PlateKind::EmbassySince2017, codes).Run();
+        return FormCheck(kEmbassySince2017, plate, PlateKind::EmbassySince2017, codes).Run();
     }
     if (plate.length >= 2 && plate.before_last == kYing && plate.last == kJi) {
-        return FormCheck<kEmergencyRescue>(plate, PlateKind::EmergencyRescue, codes).Run();
+        return FormCheck(kEmergencyRescue, plate, PlateKind::EmergencyRescue, codes).Run();
     }
     if (const PlateKind kind = plate.length >= 1 ? SuffixKind(plate.last) : PlateKind::None;
         kind != PlateKind::None) {
         // A digit where the office letter stands tells the consulate plate since 2018.
         if (kind == PlateKind::Consulate && plate.length >= 2 && IsDigit(plate.chars[1])) {
-            return FormCheck<kConsulateSince2018>(plate, PlateKind::ConsulateSince2018, codes).Run();
+            return FormCheck(kConsulateSince2018, plate, PlateKind::ConsulateSince2018, codes).Run();
         }
-        return FormCheck<kSuffixed>(plate, kind, codes).Run();
+        return FormCheck(kSuffixed, plate, kind, codes).Run();
     }
-    if (plate.length == 7) return FormCheck<kOrdinary>(plate, PlateKind::Ordinary, codes).Run();
+    if (plate.length == 7) return FormCheck(kOrdinary, plate, PlateKind::Ordinary, codes).Run();
     if (plate.length == 8) {
         // The small plate's energy letter comes first, the large plate's last.
         const bool small = IsLetter(plate.chars[2]);
-        return small ? FormCheck<kSmallNewEnergy>(plate, PlateKind::SmallNewEnergy, codes).Run()
-                     : FormCheck<kLargeNewEnergy>(plate, PlateKind::LargeNewEnergy, codes).Run();
+        return small ? FormCheck(kSmallNewEnergy, plate, PlateKind::SmallNewEnergy, codes).Run()
+                     : FormCheck(kLargeNewEnergy, plate, PlateKind::LargeNewEnergy, codes).Run();
     }
     return Invalid(check, PlateProblem::WrongLength);
 }
