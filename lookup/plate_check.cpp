@@ -607,40 +607,6 @@ PlateCheck ReasonKey(const PlateCheck& check) {
     return key;
 }
 
-// The fields of a reason key in the bits of one number: the problem, kind,
-// province and office in the low four bytes, then either the length of a
-// plate of the wrong length or the character and the two positions, which
-// no other problem's key has.
-std::uint64_t PackedReasonKey(const PlateCheck& check) {
-    const PlateCheck key = ReasonKey(check);
-    std::uint64_t packed = static_cast<std::uint64_t>(key.problem) | static_cast<std::uint64_t>(key.kind) << 8 |
-                           static_cast<std::uint64_t>(static_cast<std::uint8_t>(key.province)) << 16 |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(key.office)) << 24;
-    if (key.problem == PlateProblem::WrongLength) {
-        if (key.length != static_cast<std::uint32_t>(key.length)) throw std::length_error("a plate too long for a packed reason key");
-        return packed | static_cast<std::uint64_t>(key.length) << 32;
-    }
-    if (key.position > 0xFF || key.other_position > 0xFF) throw std::length_error("a position too far for a packed reason key");
-    return packed | static_cast<std::uint64_t>(key.character) << 32 | static_cast<std::uint64_t>(key.position) << 48 |
-           static_cast<std::uint64_t>(key.other_position) << 56;
-}
-
-PlateCheck UnpackedReasonKey(std::uint64_t packed) {
-    PlateCheck key;
-    key.problem = static_cast<PlateProblem>(packed & 0xFF);
-    key.kind = static_cast<PlateKind>(packed >> 8 & 0xFF);
-    key.province = static_cast<std::int8_t>(static_cast<std::uint8_t>(packed >> 16 & 0xFF));
-    key.office = static_cast<char>(static_cast<unsigned char>(packed >> 24 & 0xFF));
-    if (key.problem == PlateProblem::WrongLength) {
-        key.length = static_cast<std::size_t>(packed >> 32);
-        return key;
-    }
-    key.character = static_cast<std::uint16_t>(packed >> 32 & 0xFFFF);
-    key.position = static_cast<std::size_t>(packed >> 48 & 0xFF);
-    key.other_position = static_cast<std::size_t>(packed >> 56);
-    return key;
-}
-
 std::string CheckReason(const PlateCheck& check) {
     std::string out;
     if (check.problem == PlateProblem::None) return out;
