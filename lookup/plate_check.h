@@ -135,9 +135,10 @@ private:
 // The characters of the longest plate, the emergency-rescue and new-energy ones.
 inline constexpr std::size_t kLongestPlate = 8;
 
-// `entry_gbk` is normalised as the search does (NormalizePlate); blanks and "·"
-// after its second character are ignored, and after its first on the
-// emergency-rescue plate, which prints one there. Allocates nothing.
+// `entry_gbk` is read as NormalizedPlate makes it, as the search reads it;
+// blanks and "·" directly after its second character are ignored, and directly
+// after its first on the emergency-rescue plate, which prints one there.
+// Allocates nothing unless the entry is longer than any plate (NormalizedPlate).
 PlateCheck CheckPlate(std::string_view entry_gbk, const IssuingCodes& codes);
 
 // The kind's name (empty for None), the energy text (empty for None), GBK.
@@ -150,15 +151,8 @@ std::string CheckReason(const PlateCheck& check);
 // The check with only the fields its reason tells (the others as a new
 // PlateCheck has them): checks with equal keys have one reason, which
 // CheckReason makes of the key as well, so that a reason can be made once for
-// many plates.
+// many plates. Keys are told apart by operator== and PlateCheckHash.
 PlateCheck ReasonKey(const PlateCheck& check);
-// The reason key of a check as one number, the same for two checks exactly
-// when their reason keys are equal: cheaper to hash and compare than the key
-// where the reasons of many plates are told apart. A length or position that
-// one number cannot hold (a plate of 2^32 characters) throws std::length_error.
-std::uint64_t PackedReasonKey(const PlateCheck& check);
-// The reason key that PackedReasonKey made `packed` of.
-PlateCheck UnpackedReasonKey(std::uint64_t packed);
 
 // The characters a plate can begin with, GBK: the 31 province-level
 // abbreviations in GA 36's order, then 使; and those a plate can end with: the

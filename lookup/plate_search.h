@@ -54,8 +54,27 @@ inline std::size_t GbkCharLength(std::string_view text, std::size_t i) {
 // or a small letter, not even a double-byte character's second byte.
 bool IsNormalized(std::string_view entry);
 
-// The single-byte letters a to z raised (double-byte characters stay as they
-// are), then every "-" removed, then every "_" (whole characters only).
+// An entry normalised, for the search and the check alike: the single-byte
+// letters a to z raised (double-byte characters stay as they are), then every
+// "-" removed, then every "_" (whole characters only). The entry is read where
+// it is when that leaves it as it is (as it mostly does), so it must outlive
+// the object; a changed plate is held in the object, without allocating
+// unless the entry is longer than any plate with its separators.
+class NormalizedPlate {
+public:
+    explicit NormalizedPlate(std::string_view entry);
+    NormalizedPlate(const NormalizedPlate&) = delete;  // the plate may be a view of the object
+    NormalizedPlate& operator=(const NormalizedPlate&) = delete;
+
+    std::string_view Plate() const { return plate_; }
+
+private:
+    char short_[32];
+    std::string long_;
+    std::string_view plate_;
+};
+
+// The plate of NormalizedPlate as a string of its own.
 std::string NormalizePlate(std::string_view entry);
 
 // The status text of a pass comparing `bytes` bytes; empty where there is none.
@@ -64,8 +83,8 @@ std::string_view PrecisionText(std::size_t bytes);
 // What a search finds before it writes anything. The passes compare n bytes
 // of row and plate, n counting down from `first_pass` to LastPass(); the rows
 // found are those that agree in the first pass that any row agrees in. The
-// entry is read where it is when NormalizePlate leaves it as it is (as it
-// mostly does), so it must outlive the agreement, which is not copied.
+// entry is read as NormalizedPlate reads it, so it must outlive the agreement,
+// which is not copied.
 struct Agreement {
     Agreement(const PlateTable& table, std::string_view entry, bool auto_adjust);
     Agreement(const Agreement&) = delete;
@@ -83,7 +102,7 @@ struct Agreement {
     bool Finds(const PlateTable& table, std::size_t index) const;
 
 private:
-    std::string normalized_;  // the entry normalised, where that changed it
+    NormalizedPlate normalized_;
 };
 
 // The region of a row that a search finds, cut to the results area's 100 bytes.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <optional>
 #include <random>
@@ -305,6 +306,14 @@ TEST(CheckPlateTest, AllocatesNothingForAValidPlate) {
     }
 }
 
+// An entry longer than any plate is normalised all the same, its copy held apart.
+TEST(CheckPlateTest, ReadsALongEntryAsTheSearchNormalisesIt) {
+    const std::string entry = "京a" + std::string(40, '-') + "1_2_3_4_5";
+    const PlateCheck check = CheckPlate(entry, Codes());
+    EXPECT_TRUE(check.valid);
+    EXPECT_TRUE(check == CheckPlate("京A12345", Codes()));
+}
+
 // ---------------------------------------------------------------------------
 // The model: the plate normalised by the search's own function, read into one
 // symbol per character, and matched against the forms written as regular
@@ -490,9 +499,9 @@ private:
     std::mt19937 random_;
 };
 
-// A packed reason key holds each kind of key whole, the longest length
-// included, and two checks share a number exactly when they share a key.
-TEST(ReasonKeyTest, PacksEachKeyIntoOneNumber) {
+// Two checks share a reason key exactly when they share a reason, which the
+// key tells by itself, the longest length included; equal keys hash alike.
+TEST(ReasonKeyTest, TellsReasonsApartAndMakesThem) {
     std::vector<PlateCheck> checks;
     for (const char* entry : {"京A1234I", "京AI1234", "辽A12345", "粤Z12345", "京A12C4D", "WJ12345", "京A1234",
                               "京A12345678", "京A·12345", "使A12345", "Ａ"}) {
@@ -500,23 +509,19 @@ TEST(ReasonKeyTest, PacksEachKeyIntoOneNumber) {
     }
     PlateCheck long_entry;
     long_entry.problem = PlateProblem::WrongLength;
-    long_entry.length = 0xFFFFFFFFu;
+    long_entry.length = std::numeric_limits<std::size_t>::max();
     checks.push_back(long_entry);
     for (const PlateCheck& check : checks) {
-        EXPECT_TRUE(UnpackedReasonKey(PackedReasonKey(check)) == ReasonKey(check)) << CheckReason(check);
+        EXPECT_EQ(CheckReason(ReasonKey(check)), CheckReason(check));
         for (const PlateCheck& other : checks) {
-            EXPECT_EQ(PackedReasonKey(check) == PackedReasonKey(other), ReasonKey(check) == ReasonKey(other))
+            const bool same_key = ReasonKey(check) == ReasonKey(other);
+            EXPECT_EQ(same_key, CheckReason(check) == CheckReason(other))
                 << CheckReason(check) << " / " << CheckReason(other);
+            if (same_key) {
+                EXPECT_EQ(PlateCheckHash()(ReasonKey(check)), PlateCheckHash()(ReasonKey(other)));
+            }
         }
     }
-    // A length one number cannot hold exists only where size_t is wider than 32 bits.
-    if constexpr (sizeof(std::size_t) > 4) {
-        long_entry.length = static_cast<std::size_t>(std::uint64_t{1} << 32);
-        EXPECT_THROW(PackedReasonKey(long_entry), std::length_error);
-    }
-    PlateCheck far_position = CheckPlate("京A1234I", Codes());
-    far_position.position = 0x100;
-    EXPECT_THROW(PackedReasonKey(far_position), std::length_error);
 }
 
 TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
@@ -545,8 +550,6 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
         const auto [known, added] = reasons.try_emplace(ReasonKey(check), CheckReason(check));
         ASSERT_EQ(known->second, CheckReason(check)) << entry;
         ASSERT_EQ(CheckReason(ReasonKey(check)), CheckReason(check)) << entry;
-        // One number holds the whole key: two keys that differ never share one.
-        ASSERT_TRUE(UnpackedReasonKey(PackedReasonKey(check)) == ReasonKey(check)) << entry;
         ASSERT_LE(check.position, check.length) << entry;
         valid += check.valid;
     }

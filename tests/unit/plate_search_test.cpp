@@ -169,10 +169,15 @@ TEST(NormalizePlateTest, RaisesLettersAndDropsDashesAndUnderscores) {
     EXPECT_EQ(NormalizePlate("\x81\x61\x62"), "\x81\x61\x42");
     // A stray lead byte before "-_": once "-" is gone, it pairs with "_" into 乢.
     EXPECT_EQ(NormalizePlate("\x81-_"), "\x81_");
+    // Entries about as long as the room a NormalizedPlate has, and longer.
+    for (std::size_t length : {31, 32, 33, 34, 100}) {
+        const std::string entry = std::string(length - 3, 'b') + "-_沪";
+        EXPECT_EQ(NormalizePlate(entry), std::string(length - 3, 'B') + "沪") << length;
+    }
 }
 
-// Every byte at every place of a word and of the short end of an entry: only
-// "-", "_" and a to z make an entry need normalising.
+// Every byte at every place of entries short and long: only "-", "_" and a
+// to z make an entry need normalising.
 TEST(NormalizePlateTest, TellsWhichEntriesNeedIt) {
     for (std::size_t length : {1, 7, 8, 9, 16, 19}) {
         for (std::size_t at = 0; at < length; ++at) {
