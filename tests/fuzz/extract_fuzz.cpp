@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// varnel_extract: every plate's text is the input's at its line and column;
-// the plates stand in order without overlapping; each has a plate's shape; its
-// plate is its text read as the check reads it; `valid` is the check's verdict
-// on that plate; a plate's text alone is that plate again. Characters outside
-// GBK are taken, text that is no UTF-8 or holds a NUL refused.
+// varnel_extract: every plate's text is the input's at its line and column,
+// and at its offsets; the plates stand in order without overlapping; each has
+// a plate's shape; its plate is its text read as the check reads it; `valid`
+// is the check's verdict on that plate; a plate's text alone is that plate
+// again. Characters outside GBK are taken, text that is no UTF-8 or holds a
+// NUL refused.
 
 #include <cstdint>
 #include <cstring>
@@ -140,6 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the plates in the order they stand, none within another", input);
         line = found.line;
         next_column = found.column + fuzz::Characters(found.text).size();
+        // Its offsets cut exactly its text out of the input.
+        const varnel_text_span& span = extraction->spans[i];
+        Require(span.start <= span.end && span.end <= input.size() &&
+                    input.substr(span.start, span.end - span.start) == found.text,
+                "a plate's offsets cut its text out of the input", input);
 
         // Its text alone is the same plate.
         varnel_extraction* alone = Extract(found.text);
