@@ -9,8 +9,7 @@ Answer AnswerGbk(const Engine& engine, std::optional<std::string_view> gbk, std:
                  const AnswerOptions& options) {
     Answer answer;
     answer.input = std::move(utf8);
-    answer.readable = gbk.has_value();
-    if (answer.readable) {
+    if (gbk) {
         answer.finding = Find(engine.Table(), *gbk, options.auto_adjust);
         if (options.check) answer.check = CheckPlate(*gbk, engine.Today().Codes());
     }
@@ -18,7 +17,7 @@ Answer AnswerGbk(const Engine& engine, std::optional<std::string_view> gbk, std:
     if (options.today && !rejected) answer.today_row = engine.Today().RowOf(answer.finding.plate);
     // An entry in GBK that is no GBK text has no suggestions; UTF-8 may hold a
     // "•", which GBK cannot, and which the suggestions drop.
-    if (options.suggest && answer.readable) {
+    if (options.suggest && gbk) {
         answer.suggestions =
             Suggestions(engine, answer.input, answer.finding.outcome, options.auto_adjust, options.check);
     }

@@ -31,10 +31,9 @@ struct AnswerOptions {
 struct Answer {
     bool too_long = false;     // longer than kLongestEntry: nothing else is filled
     std::string input;         // the entry as UTF-8; bytes that are no UTF-8 stay as they came
-    bool readable = false;     // the entry is text that GBK holds, so searched and checked
-    Finding finding;           // the search; Rejected for an entry not readable
+    Finding finding;           // the search; Rejected for an entry that is no text GBK holds
     std::optional<std::size_t> today_row;  // the row of today's places of the plate's code
-    std::optional<PlateCheck> check;       // asked for and readable
+    std::optional<PlateCheck> check;       // asked for, and the entry is text GBK holds
     std::vector<Suggestion> suggestions;   // asked for
 };
 
