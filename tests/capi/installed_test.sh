@@ -28,7 +28,7 @@ else
     cmake --install "$from" --component "$component" --prefix "$installed" >/dev/null
   done
 fi
-cp "$source_dir/tests/capi/varnel_c_test.c" "$work/"
+cp "$source_dir/tests/capi/varnel_c_test.c" "$source_dir/tests/capi/checks.h" "$work/"
 pc=$(find "$installed" -name varnel.pc)
 [[ -n $pc ]] || { echo "varnel.pc was not installed" >&2; exit 1; }
 export PKG_CONFIG_LIBDIR=$(dirname "$pc")

@@ -9,15 +9,7 @@
 
 #include <varnel.h>
 
-static int failures;
-
-#define CHECK(condition)                                                             \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                              \
-        }                                                                            \
-    } while (0)
+#include "checks.h"
 
 int main(void) {
     varnel_engine* engine = NULL;

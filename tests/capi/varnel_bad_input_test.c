@@ -10,15 +10,7 @@
 
 #include <varnel.h>
 
-static int failures;
-
-#define CHECK(condition)                                                                    \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition);         \
-            ++failures;                                                                     \
-        }                                                                                   \
-    } while (0)
+#include "checks.h"
 
 #define MIB (1024 * 1024)
 

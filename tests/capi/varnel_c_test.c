@@ -7,15 +7,7 @@
 
 #include <varnel.h>
 
-static int failures;
-
-#define CHECK(condition)                                                     \
-    do {                                                                     \
-        if (!(condition)) {                                                  \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                      \
-        }                                                                    \
-    } while (0)
+#include "checks.h"
 
 #define CHECK_TEXT(actual, expected) check_text(__LINE__, #actual, (actual), (expected))
 
