@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// check() of the npm package in Node, in calls per second, beside the regular
-// expression that web forms most often copy for Chinese plates, over the same
-// 1,000,000 plates. The regex says yes or no; check() says which kind of
+// check() and lookup() of the npm package in Node, in calls per second, and
+// check() beside the regular expression that web forms most often copy for
+// Chinese plates, over the same 1,000,000 plates. The regex says yes or no; check() says which kind of
 // plate, or why not. Usage: node bench/web_check_bench.mjs [PACKAGE_DIR]
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,8 +44,9 @@ function rate(name, call) {
   console.log(`${name.padEnd(34)} ${Math.round(best).toLocaleString('en').padStart(12)} calls/s, ${accepted.toLocaleString('en')} accepted`);
 }
 
-console.log(`check() over ${plates.length.toLocaleString('en')} plates in Node ${process.version} (best of 3 rounds)`);
+console.log(`check() and lookup() over ${plates.length.toLocaleString('en')} plates in Node ${process.version} (best of 3 rounds)`);
 rate('varnel check(plate).valid', (plate) => varnel.check(plate).valid);
+rate('varnel lookup(plate) (the whole answer)', (plate) => varnel.lookup(plate).outcome !== 'rejected');
 rate('the copied regex, peer.test(plate)', (plate) => peer.test(plate));
 const disagree = plates.filter((plate) => peer.test(plate) && !varnel.check(plate).valid);
 console.log(`the regex accepts ${disagree.length.toLocaleString('en')} plates check() refuses, e.g. ` +
