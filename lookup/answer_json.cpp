@@ -119,18 +119,29 @@ void AnswerJson::Append(std::string& json, const Answer& answer, const AnswerOpt
     json.append("}"sv);
 }
 
-void AnswerJson::AppendEntryMembers(std::string& json, const Answer& answer) {
-    json.append("\"input\":"sv);
-    if (answer.too_long) {
-        json.append("null"sv);
-    } else {
-        AppendJsonString(json, answer.input);
+bool EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec, std::string& utf8) {
+    utf8.clear();
+    if (answer.too_long) return false;
+    switch (value) {
+        case EntryValue::Input:
+            utf8.append(answer.input);
+            return true;
+        case EntryValue::Plate:
+            if (answer.finding.outcome == SearchOutcome::Rejected) return false;
+            codec.AppendUtf8(answer.finding.plate, utf8);
+            return true;
     }
-    json.append(",\"plate\":"sv);
-    if (answer.too_long || answer.finding.outcome == SearchOutcome::Rejected) {
-        json.append("null"sv);
-    } else {
-        AppendGbk(json, answer.finding.plate);
+    return false;
+}
+
+void AnswerJson::AppendEntryMembers(std::string& json, const Answer& answer) {
+    for (const EntryMember& member : kEntryMembers) {
+        json.append(&member == kEntryMembers.data() ? "\""sv : ",\""sv).append(member.name).append("\":"sv);
+        if (EntryMemberText(answer, member.value, engine_.Codec(), entry_text_)) {
+            AppendJsonString(json, entry_text_);
+        } else {
+            json.append("null"sv);
+        }
     }
 }
 
@@ -343,7 +354,7 @@ std::string AnswerJson::TodayObject(const TodayPlace& place) {
 }
 
 void AnswerJson::AppendCheck(std::string& json, const PlateCheck& check) {
-    const auto [known, added] = checks_.try_emplace(check);
+    const auto [known, added] = checks_.try_emplace(AnswerKey(check));
     if (added) known->second = CheckObject(check);
     json.append(known->second);
 }

@@ -26,6 +26,7 @@
 // "outcome", "precision", "regions", "today", "check"}]; a reading that cannot
 // be read has "input" and "error" instead of the other two.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -71,6 +72,18 @@ void AppendRegionMatches(std::string& json, const GbkCodec& codec, const std::ve
 void AppendRedactionLogLine(std::string& json, const TextPosition& at, const Replacement& replacement,
                             RedactStyle style, bool with_plate, const GbkCodec& codec);
 
+// An entry's own members, in the order its object has them, for a front end
+// that keeps the shared members' object (AppendSharedMembers) and joins each
+// entry's own members to it: each one's name and value.
+enum class EntryValue { Input, Plate };
+struct EntryMember {
+    std::string_view name;
+    EntryValue value;
+};
+inline constexpr std::array<EntryMember, 2> kEntryMembers{{{"input", EntryValue::Input}, {"plate", EntryValue::Plate}}};
+// The member's value as UTF-8 into `utf8`, as the entry's object has it; false for null.
+bool EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec, std::string& utf8);
+
 // Writes answers as JSON. The texts that recur (regions, precisions, rows of
 // today's places, checks) are written once and kept, so a writer is one
 // thread's; the engine must outlive it.
@@ -81,7 +94,7 @@ public:
     // Appends the entry's object, with the parts `options` asks for.
     void Append(std::string& json, const Answer& answer, const AnswerOptions& options);
     // The object's members in two halves, without braces: the entry's own
-    // ("input" and "plate"), and the rest, which many entries share.
+    // (kEntryMembers), and the rest, which many entries share.
     void AppendEntryMembers(std::string& json, const Answer& answer);
     void AppendSharedMembers(std::string& json, const Answer& answer, const AnswerOptions& options);
     // Appends the object of a plate found in text at `at`: "line", "column",
@@ -110,10 +123,11 @@ private:
     std::string CheckObject(const PlateCheck& check);
 
     const Engine& engine_;
+    std::string entry_text_;                                        // room for an entry member's value
     std::vector<std::optional<std::string>> regions_;               // by table row
     std::map<std::size_t, std::string> precisions_;                 // by the pass's bytes
     std::vector<std::optional<std::string>> today_;                 // by row of today's places
-    std::unordered_map<PlateCheck, std::string, PlateCheckHash> checks_;
+    std::unordered_map<PlateCheck, std::string, PlateCheckHash> checks_;  // by AnswerKey
 };
 
 // One entry's object as a string, for callers that answer one at a time.

@@ -613,6 +613,15 @@ PlateCheck ReasonKey(const PlateCheck& check) {
     return key;
 }
 
+PlateCheck AnswerKey(const PlateCheck& check) {
+    PlateCheck key = ReasonKey(check);
+    key.valid = check.valid;
+    key.kind = check.kind;
+    key.energy = check.energy;
+    if (!check.valid) key.position = check.position;
+    return key;
+}
+
 std::string CheckReason(const PlateCheck& check) {
     std::string out;
     if (check.problem == PlateProblem::None) return out;

@@ -167,6 +167,10 @@ std::string CheckReason(const PlateCheck& check);
 // CheckReason makes of the key as well, so that a reason can be made once for
 // many plates. Keys are told apart by operator== and PlateCheckHash.
 PlateCheck ReasonKey(const PlateCheck& check);
+// The check with only the fields its answer shows: valid, kind, energy, the
+// position of a problem, and ReasonKey's. Checks with equal keys have one
+// answer (answer_json.h), so that it can be written once for many plates.
+PlateCheck AnswerKey(const PlateCheck& check);
 
 // The characters a plate can begin with, GBK: the 31 province-level
 // abbreviations in GA 36's order, then 使; and those a plate can end with: the

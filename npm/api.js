@@ -25,11 +25,13 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
   let inputSize = 0;
   const checks = []; // parsed check answers, by the engine's id for them
   // The parts of lookup answers that many plates share, parsed once, by the
-  // engine's ids: searches, rows of today's places and checks (each + 1, 0 for none).
-  // 2.9× the lookups a second of parsing each whole answer (35,800 → 103,700, load 8; bench/web_check_bench.mjs).
+  // engine's ids: searches with today's places, and checks (each + 1, 0 for
+  // none); and the names of each entry's own members, told by the engine.
+  // 8.3× the lookups a second of parsing each whole answer (182,000 → 1,518,000; bench/web_check_bench.mjs).
   const findingParts = [];
-  const todayParts = [];
   const checkParts = [];
+  let entryNames = [];
+  let lastLookupAt = 0; // where the engine tells how the last lookup stands, an Int32Array's index
 
   function init() {
     loading ??= Promise.resolve()
@@ -40,6 +42,8 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
         core = loaded;
         longestPlate = core._varnel_web_longest_entry();
         longestText = core._varnel_web_longest_text_line();
+        entryNames = answer(core._varnel_web_entry_names());
+        lastLookupAt = core._varnel_web_last_lookup() / Int32Array.BYTES_PER_ELEMENT;
       })
       .catch((error) => { loading = null; throw error; });
     return loading;
@@ -80,7 +84,9 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
   }
 
   // The entry's own members, then the shared ones, in the order the engine
-  // writes them; with a colour or types, the whole answer at once.
+  // writes them; with a colour or types, the whole answer at once. Each own
+  // member is null (-2), the text given (-1), or so many bytes of text in the
+  // result, after those of the members before it.
   function lookup(plate, options) {
     const { color, types = false } = options ?? {};
     if (color !== undefined || types) return lookupSeen(plate, color);
@@ -88,15 +94,19 @@ function varnelApi(loadCore, coreOptions, loadKeyedHash = async () => null) {
       return answer(core._varnel_web_lookup(0, 1));
     }
     const length = put('lookup', plate);
-    const entryLength = core._varnel_web_lookup_parts(length);
-    if (entryLength < 0) return answer(core._varnel_web_lookup(0, 1));
-    const entry = answer(entryLength);
-    const finding = core._varnel_web_part_id(0);
-    const row = core._varnel_web_part_id(1);
-    const check = core._varnel_web_part_id(2);
+    const finding = core._varnel_web_lookup_entry(length);
+    if (finding < 0) return answer(core._varnel_web_lookup(0, 1));
+    const heap = core.HEAP32;
+    const entry = {};
+    let at = core._varnel_web_result();
+    for (let i = 0; i < entryNames.length; ++i) {
+      const value = heap[lastLookupAt + 1 + i];
+      entry[entryNames[i]] = value === -2 ? null : value === -1 ? plate : core.UTF8ToString(at, value);
+      at += Math.max(value, 0);
+    }
+    const check = heap[lastLookupAt];
     return Object.assign(entry,
       findingParts[finding] ??= sharedPart(core._varnel_web_finding_part(finding)),
-      todayParts[row + 1] ??= sharedPart(core._varnel_web_today_part(row)),
       checkParts[check + 1] ??= sharedPart(core._varnel_web_check_part(check)));
   }
 

@@ -54,6 +54,7 @@ AnswerJson& Writer() {
 
 std::string input;   // room for the next call's text, UTF-8, written by JavaScript
 std::string result;  // the last call's answer, UTF-8 JSON
+std::string member_text;  // room for an entry member's value
 
 // The call's text: the first `length` bytes of the room.
 std::string_view Input(std::size_t length) { return std::string_view(input).substr(0, length); }
@@ -71,50 +72,60 @@ bool ToGbk(std::string_view utf8, std::string& gbk) {
 class CheckAnswers {
 public:
     int IdOf(const PlateCheck& check) {
-        const auto [it, added] = ids_.try_emplace(check, static_cast<int>(checks_.size()));
+        const auto [it, added] = ids_.try_emplace(AnswerKey(check), static_cast<int>(checks_.size()));
         if (added) checks_.push_back(check);
         return it->second;
     }
     const PlateCheck& Get(int id) const { return checks_.at(static_cast<std::size_t>(id)); }
 
 private:
-    std::unordered_map<PlateCheck, int, PlateCheckHash> ids_;
+    std::unordered_map<PlateCheck, int, PlateCheckHash> ids_;  // by AnswerKey
     std::vector<PlateCheck> checks_;
 };
 
 CheckAnswers check_answers;
 
-// The searches' answers met so far, by what their JSON tells (the outcome, the
-// precision and the rows found): plates fall into few.
+// The searches' answers met so far with today's row of the plate's code, by
+// what their JSON tells (the outcome, the precision, the rows found and
+// today's row): plates fall into few, so JavaScript parses each once.
 class FindingAnswers {
 public:
-    int IdOf(const Finding& finding) {
-        Key key{finding.outcome, finding.precision_bytes, {}};
-        for (const auto& [row, region] : finding.regions) key.rows.push_back(row);
-        const auto [it, added] = ids_.try_emplace(std::move(key), static_cast<int>(findings_.size()));
-        if (added) findings_.push_back(finding);
+    int IdOf(const Answer& answer) {
+        key_.outcome = answer.finding.outcome;
+        key_.precision_bytes = answer.finding.precision_bytes;
+        key_.today_row = answer.today_row;
+        key_.rows.clear();  // keeps its room: a lookup of a search met before allocates nothing
+        for (const auto& [row, region] : answer.finding.regions) key_.rows.push_back(row);
+        const auto [it, added] = ids_.try_emplace(key_, static_cast<int>(answers_.size()));
+        if (added) answers_.push_back({answer.finding, answer.today_row});
         return it->second;
     }
-    const Finding& Get(int id) const { return findings_.at(static_cast<std::size_t>(id)); }
+    const Finding& GetFinding(int id) const { return answers_.at(static_cast<std::size_t>(id)).first; }
+    std::optional<std::size_t> GetTodayRow(int id) const { return answers_.at(static_cast<std::size_t>(id)).second; }
 
 private:
     struct Key {
         SearchOutcome outcome;
         std::size_t precision_bytes;
+        std::optional<std::size_t> today_row;
         std::vector<std::size_t> rows;
         bool operator<(const Key& other) const {
-            return std::tie(outcome, precision_bytes, rows) < std::tie(other.outcome, other.precision_bytes, other.rows);
+            return std::tie(outcome, precision_bytes, today_row, rows) <
+                   std::tie(other.outcome, other.precision_bytes, other.today_row, other.rows);
         }
     };
+    Key key_;
     std::map<Key, int> ids_;
-    std::vector<Finding> findings_;
+    std::vector<std::pair<Finding, std::optional<std::size_t>>> answers_;
 };
 
 FindingAnswers finding_answers;
 
-// The ids of the last lookup's shared parts: its search's, its row of
-// today's places (-1 for none) and its check's (-1 for none).
-std::array<int, 3> last_parts{};
+// How the last lookup (varnel_web_lookup_entry) stands: its check's id (-1
+// for none), then one number for each of kEntryMembers.
+std::array<int, 1 + kEntryMembers.size()> last_lookup{};
+constexpr int kNullValue = -2;
+constexpr int kTheTextGiven = -1;
 
 int Written() { return static_cast<int>(result.size()); }
 
@@ -184,35 +195,52 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_lookup_seen(std::size_t length, std::size_t 
 }
 
 // A lookup in parts, which JavaScript puts together: the entry's own members
-// ("input" and "plate") as an object, returning its length, and the ids of the
-// shared parts (varnel_web_part_id), whose objects the calls below write once
-// for each id: the answers of many plates share them. -1 for a text longer
-// than an entry may be, which varnel_web_lookup answers whole.
-EMSCRIPTEN_KEEPALIVE int varnel_web_lookup_parts(std::size_t length) {
+// (kEntryMembers, whose names varnel_web_entry_names writes), then the
+// members of its search and today's place, and its check's, whose objects
+// varnel_web_finding_part and varnel_web_check_part write once for each id.
+// Returns the search's id, or -1 for a text longer than an entry may be, which
+// varnel_web_lookup answers whole. varnel_web_last_lookup then holds the
+// check's id, and for each entry member kNullValue, kTheTextGiven (its text
+// is the input), or the length of its text in the result, where the texts
+// stand one after another.
+EMSCRIPTEN_KEEPALIVE int varnel_web_lookup_entry(std::size_t length) {
     const Answer answer = AnswerUtf8(TheEngine(), Input(length), kAnswering);
     if (answer.too_long) return -1;
-    last_parts = {finding_answers.IdOf(answer.finding), answer.today_row ? static_cast<int>(*answer.today_row) : -1,
-                  answer.check ? check_answers.IdOf(*answer.check) : -1};
-    result.assign("{"sv);
-    Writer().AppendEntryMembers(result, answer);
-    result.append("}"sv);
+    last_lookup[0] = answer.check ? check_answers.IdOf(*answer.check) : -1;
+    result.clear();
+    for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
+        int& value = last_lookup[1 + i];
+        if (!EntryMemberText(answer, kEntryMembers[i].value, TheEngine().Codec(), member_text)) {
+            value = kNullValue;
+        } else if (member_text == Input(length)) {
+            value = kTheTextGiven;
+        } else {
+            result.append(member_text);
+            value = static_cast<int>(member_text.size());
+        }
+    }
+    return finding_answers.IdOf(answer);
+}
+
+EMSCRIPTEN_KEEPALIVE const int* varnel_web_last_lookup() { return last_lookup.data(); }
+
+// The names of kEntryMembers, a JSON array.
+EMSCRIPTEN_KEEPALIVE int varnel_web_entry_names() {
+    result.assign("["sv);
+    for (const EntryMember& member : kEntryMembers) {
+        if (&member != kEntryMembers.data()) result.append(","sv);
+        AppendJsonString(result, member.name);
+    }
+    result.append("]"sv);
     return Written();
 }
 
-EMSCRIPTEN_KEEPALIVE int varnel_web_part_id(int part) { return last_parts.at(static_cast<std::size_t>(part)); }
-
-// {"outcome":…,"precision":…,"regions":[…]} of a search's id.
+// {"outcome":…,"precision":…,"regions":[…],"today":…} of a search's id.
 EMSCRIPTEN_KEEPALIVE int varnel_web_finding_part(int id) {
     result.assign("{"sv);
-    Writer().AppendFinding(result, finding_answers.Get(id));
-    result.append("}"sv);
-    return Written();
-}
-
-// {"today":…} of a row of today's places, or of none (-1).
-EMSCRIPTEN_KEEPALIVE int varnel_web_today_part(int row) {
-    result.assign("{"sv);
-    Writer().AppendTodayMember(result, row < 0 ? std::nullopt : std::optional<std::size_t>(row));
+    Writer().AppendFinding(result, finding_answers.GetFinding(id));
+    result.append(","sv);
+    Writer().AppendTodayMember(result, finding_answers.GetTodayRow(id));
     result.append("}"sv);
     return Written();
 }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "lookup/answer_json.h"
+#include "lookup/engine.h"
 #include "lookup/plate_check.h"
 #include "lookup/plate_search.h"
 
@@ -540,11 +542,20 @@ TEST(ReasonKeyTest, TellsReasonsApartAndMakesThem) {
     }
 }
 
+// The check's answer as a writer that has met no check before writes it.
+std::string CheckAnswer(const PlateCheck& check) {
+    static const Engine engine;
+    std::string json;
+    AnswerJson(engine).AppendCheck(json, check);
+    return json;
+}
+
 TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
     const std::vector<std::string> fixture = FixtureCodes();
     const std::set<std::string> codes(fixture.begin(), fixture.end());
     PlateMaker maker(20240917);
     std::unordered_map<PlateCheck, std::string, PlateCheckHash> reasons;  // by reason key
+    std::unordered_map<PlateCheck, std::string, PlateCheckHash> answers;  // by answer key
     int valid = 0;
     for (int i = 0; i < 30000; ++i) {
         std::string entry;
@@ -566,6 +577,9 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
         const auto [known, added] = reasons.try_emplace(ReasonKey(check), CheckReason(check));
         ASSERT_EQ(known->second, CheckReason(check)) << entry;
         ASSERT_EQ(CheckReason(ReasonKey(check)), CheckReason(check)) << entry;
+        // And checks with one answer key have one answer.
+        const auto [answer, new_key] = answers.try_emplace(AnswerKey(check), CheckAnswer(check));
+        ASSERT_EQ(answer->second, CheckAnswer(check)) << entry;
         ASSERT_LE(check.position, check.length) << entry;
         valid += check.valid;
     }
@@ -574,6 +588,7 @@ TEST(CheckPlateTest, AgreesWithAModelOfTheRules) {
     EXPECT_GT(30000 - valid, 5000);
     // The keys leave out what the reasons do not tell: far fewer keys than plates.
     EXPECT_LT(reasons.size(), 3000u);
+    EXPECT_LT(answers.size(), 6000u);
 }
 
 }  // namespace
