@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     const double two = reporter.rates["Lookups/real_time/threads:2"];
     if (fastest > 0 && two > 0) {
         std::printf("two threads: %.2f M lookups/s, %.2fx one thread on the fastest core; %.0f%% of the %zu cores' "
-                    "rates summed (goal: 3 M/s on one thread, 1.8x that on two)\n",
+                    "rates summed (goal: 3 M/s on one thread, 1.7x that on two)\n",
                     two / 1e6, two / fastest, 100 * two / sum, cores.size());
     }
     return 0;
