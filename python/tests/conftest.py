@@ -1,17 +1,17 @@
 # SPDX-License-Identifier: Apache-2.0
 """What the tests of the package varnel share: the console program they are
-compared with (VARNEL_CLI, set by CTest) and the console program's own test
-plates, read from its test file so that both front ends are held to the same
-inputs."""
-import ast
+compared with (VARNEL_CLI, set by CTest) and the table of texts every front
+end is set against it on (tests/support/agreement_plates.py)."""
 import json
 import os
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
 
-CLI_TESTS = Path(__file__).resolve().parents[2] / "tests" / "cli" / "test_cli.py"
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "support"))
+from agreement_plates import agreement_texts, console_test_texts  # noqa: E402,F401 (the tests' shared table)
 
 
 @pytest.fixture(scope="session")
@@ -19,13 +19,6 @@ def cli():
     path = os.environ.get("VARNEL_CLI")
     assert path and os.access(path, os.X_OK), "set VARNEL_CLI to the console program varnel-cli"
     return path
-
-
-def console_test_texts():
-    """Every one-line text the console program's tests use: plates, near-plates, words."""
-    texts = {node.value for node in ast.walk(ast.parse(CLI_TESTS.read_text(encoding="utf-8")))
-             if isinstance(node, ast.Constant) and isinstance(node.value, str)}
-    return sorted(t for t in texts if t and t.isprintable() and len(t.encode()) <= 200)
 
 
 def run_cli(cli, args, text):

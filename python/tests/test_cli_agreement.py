@@ -1,27 +1,24 @@
 # SPDX-License-Identifier: Apache-2.0
 """The two front ends never disagree: each result's to_dict() is the object the
-console program writes for the same input, over the console program's own test
-texts and a few that only the edge of each can get wrong."""
+console program writes for the same input, over the table of texts all front
+ends share (tests/support/agreement_plates.py)."""
 import subprocess
 
 import varnel
-from conftest import console_test_texts, run_cli
+from conftest import agreement_texts, console_test_texts, run_cli
 
-EDGES = ["晋G12345", "皖Q12345", "粤X12345", "沪", " 鄂f-123_45 ", "\t京N12345", "京·N12345", "沪Ａ１２３４５", "鄂F😀123", "\"\\", "鄂F" + "1" * 4092,
-         "鄂F" + "1" * 4093, "鄂F" + "1" * 5000, "224578使", "沪22478领", "224S78使", "粤O00001", "沪O12345"]
+# A blank line is no plate in varnel-cli's input: blank texts go as arguments.
+BLANKS = [" ", "  ", "\t"]
 
 
 def test_lookup_and_suggest_are_what_json_gives(cli):
-    texts = console_test_texts() + EDGES
-    assert len(texts) > 200
-    # Lines of standard input, but a blank line is no plate there: blank texts as arguments.
-    lines = [t for t in texts if t.strip(" \t")]
-    blanks = [t for t in texts if not t.strip(" \t")]
+    lines = agreement_texts()
+    assert len(lines) > 2200
     options = ["--json", "--today", "--check", "--suggest"]
     objects = run_cli(cli, options, "".join(t + "\n" for t in lines))
-    objects += run_cli(cli, [*options, "--", *blanks], "")
-    texts = lines + blanks
-    assert len(objects) == len(texts) and len(blanks) >= 1
+    objects += run_cli(cli, [*options, "--", *BLANKS], "")
+    texts = lines + BLANKS
+    assert len(objects) == len(texts)
     suggested = 0
     for text, expected in zip(texts, objects):
         suggestions = expected.pop("suggestions")
@@ -68,8 +65,8 @@ COLOURS = ["蓝", "黄牌双层", "白", "黑", "绿", "黄绿", "green", "蓝�
 
 
 def test_lookup_with_a_colour_is_what_color_gives(cli):
-    # Every colour over the console program's texts: the types, and the check that weighs the colour.
-    texts = [t for t in console_test_texts() + EDGES if t.strip(" \t")]
+    # Every colour over the shared texts: the types, and the check that weighs the colour.
+    texts = agreement_texts()
     for colour in COLOURS:
         expected = run_cli(cli, ["--json", "--today", "--check", "--color", colour], "".join(t + "\n" for t in texts))
         assert len(expected) == len(texts)

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { cliExtracted, cliLines, cliObjects, cliRedacted, cliRepaired, packageDir, plates, text } from './support.mjs';
+import { cliExtracted, cliJson, cliLines, cliObjects, cliRedacted, cliRepaired, packageDir, plates, text } from './support.mjs';
 
 const varnel = await import(path.join(packageDir, 'varnel.js'));
 
@@ -23,10 +23,13 @@ test('every call before init() throws', async () => {
 });
 
 test('lookup, check and today equal varnel-cli --json --today --check', () => {
-  const expected = cliObjects(plates);
+  const lines = cliJson(plates);
+  const expected = lines.map((line) => JSON.parse(line));
+  assert.ok(plates.length > 2200);
   assert.equal(expected.length, plates.length);
   plates.forEach((plate, i) => {
-    assert.deepEqual(varnel.lookup(plate), expected[i], plate);
+    // Byte for byte, its members in the console program's order.
+    assert.equal(JSON.stringify(varnel.lookup(plate)), lines[i], plate);
     assert.deepEqual(varnel.check(plate), expected[i].check, plate);
     assert.deepEqual(varnel.today(plate), expected[i].today, plate);
   });

@@ -9,27 +9,20 @@ export const packageDir = process.env.VARNEL_WEB_PACKAGE ?? path.join(root, 'bui
 export const pageDir = process.env.VARNEL_WEB_PAGE ?? path.join(root, 'build/wasm/page');
 const cli = process.env.VARNEL_CLI ?? path.join(root, 'build/native/bin/varnel-cli');
 
-// The console program's test plates (tests/cli/test_cli.py), and texts at the edges.
-export const plates = [
-  '沪A0001', 'a12', '沪', '沪Ａ0O01', '泸A12345', '沪A0O01', '鄂F12345', '鄂D12345', '冀K12345', '川G12345',
-  '鲁R12345', '京N12345', '苏E12345', '辽Y12345', '粤BD12345', '京A12345F', '京A1234警', '沪A1234I',
-  '粤BD1234567', '京A1234港', '沪A·12345', '京N 8F8K8', '沪A12345', '粤Ｂ•Ｄ１２３４５', '京A-12345',
-  '沪 A 12345', ' 粤B D12345 ', '沪a-00_01', '使123456', '粤Z1234港', '京A1234学', 'WJ1234', '😀沪A12345',
-  'x'.repeat(5000), '"\\', '沪A\u0001',
-  // Codes of today's places that were split, and one whose issue is suspended.
-  '晋G12345', '皖Q12345', '粤X12345',
-  // The embassy and consulate plates of both forms, a province's own office O
-  // and a municipality's, whose place no source gives.
-  '224578使', '使224578', '沪22478领', '粤A1006领', '224S78使', '粤O00001', '沪O12345',
-];
+// The table of texts every front end is set against varnel-cli on
+// (tests/support/agreement_plates.py): the console program's test texts, the
+// edges, and 2,000 generated.
+export const plates = execFileSync('python3', [path.join(root, 'tests/support/agreement_plates.py')])
+  .toString('utf8').trimEnd().split('\n').map((line) => JSON.parse(line));
 
 // What `varnel-cli ARGS` writes to stdout, whatever its exit status (which tells
 // found, not found and rejected apart).
 function run(args, input = '') {
   try {
-    return execFileSync(cli, args, { input, stdio: ['pipe', 'pipe', 'ignore'] }).toString('utf8');
+    return execFileSync(cli, args, { input, stdio: ['pipe', 'pipe', 'ignore'], maxBuffer: 1 << 30 }).toString('utf8');
   } catch (error) {
-    if (error.stdout === undefined) throw error;
+    // Only an exit status is an answer; a program that could not run, or wrote more than the buffer holds, is not.
+    if (error.code !== undefined || typeof error.status !== 'number') throw error;
     return error.stdout.toString('utf8');
   }
 }
@@ -37,8 +30,12 @@ function run(args, input = '') {
 // The objects `varnel-cli --json --today --check [MORE]` writes, one per plate
 // (read from its input, one a line).
 export function cliObjects(lines, ...more) {
-  return run(['--json', '--today', '--check', ...more], lines.join('\n') + '\n').trimEnd().split('\n')
-    .map((line) => JSON.parse(line));
+  return cliJson(lines, ...more).map((line) => JSON.parse(line));
+}
+
+// The same, each object as the line of JSON it is.
+export function cliJson(lines, ...more) {
+  return run(['--json', '--today', '--check', ...more], lines.join('\n') + '\n').trimEnd().split('\n');
 }
 
 // The objects `varnel-cli --repair --json [MORE]` writes, one per reading
