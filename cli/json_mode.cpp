@@ -16,16 +16,8 @@ public:
         : search_(search), options_(search.Answering()), output_(output), writer_(search.engine) {}
 
     void Plate(std::string_view text, const TextCodec& input, Where) override {
-        Answer answer;
-        if (input.encoding() == Encoding::Utf8) {
-            answer = AnswerUtf8(search_.engine, text, options_);
-        } else {
-            const bool readable = input.ToGbk(text, gbk_);
-            std::string utf8;
-            search_.utf8.AppendFromGbk(text, utf8);
-            answer = AnswerGbk(search_.engine, readable ? std::optional<std::string_view>(gbk_) : std::nullopt,
-                               std::move(utf8), options_);
-        }
+        const Answer answer = input.encoding() == Encoding::Utf8 ? AnswerUtf8(search_.engine, text, options_)
+                                                                 : AnswerOfGbk(text, input);
         const SearchOutcome outcome = answer.finding.outcome;
         int status = outcome == SearchOutcome::Rejected ? 2 : outcome == SearchOutcome::Found ? 0 : 1;
         if (search_.strict && answer.check && !answer.check->valid) status = 2;
@@ -42,6 +34,14 @@ public:
     }
 
 private:
+    Answer AnswerOfGbk(std::string_view text, const TextCodec& input) {
+        const bool readable = input.ToGbk(text, gbk_);
+        std::string utf8;
+        search_.utf8.AppendFromGbk(text, utf8);
+        return AnswerGbk(search_.engine, readable ? std::optional<std::string_view>(gbk_) : std::nullopt,
+                         std::move(utf8), options_);
+    }
+
     void End(const Answer& answer, int status) {
         json_.clear();
         writer_.Append(json_, answer, options_);

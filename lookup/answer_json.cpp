@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "answer_json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "today_places.h"
@@ -59,19 +60,21 @@ void AppendTextAndPlate(std::string& json, const PlateInText& plate, const GbkCo
 
 void AppendJsonString(std::string& json, std::string_view text) {
     json.push_back('"');
+    std::size_t kept = 0;  // the first byte not yet appended; those from it to `i` need no change
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         if (c >= 0x80) {
             const Utf8Char character = DecodeUtf8(text, i);
             if (character.code != kNoCharacter) {
-                json.append(text.substr(i, character.size));
                 i += character.size;
-            } else {
-                json.append("\xEF\xBF\xBD"sv);
-                i += BrokenLength(text, i);
+                continue;
             }
-            continue;
         }
+        json.append(text.substr(kept, i - kept));
         switch (c) {
             case '"': json.append("\\\""sv); break;
             case '\\': json.append("\\\\"sv); break;
@@ -86,22 +89,41 @@ void AppendJsonString(std::string& json, std::string_view text) {
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
                     json.append(escaped);
                 } else {
-                    json.push_back(static_cast<char>(c));
+                    json.append("\xEF\xBF\xBD"sv);
+                    i += BrokenLength(text, i) - 1;
                 }
         }
-        ++i;
+        kept = ++i;
     }
+    json.append(text.substr(kept));
     json.push_back('"');
 }
 
 AnswerJson::AnswerJson(const Engine& engine)
-    : engine_(engine), regions_(engine.Table().Count()), today_(engine.Today().Rows().size()) {}
+    : engine_(engine), regions_(engine.Table().Count()), today_(engine.Today().Rows().size()) {
+    for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
+        entry_keys_[i].append(i == 0 ? "\""sv : ",\""sv).append(kEntryMembers[i].name).append("\":"sv);
+    }
+}
 
 void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk) {
-    std::string utf8;
-    codec.AppendUtf8(gbk, utf8);
-    AppendJsonString(json, utf8);
+    // Written in place: GBK's UTF-8 is all characters, so only its ASCII may need escapes, which few texts hold.
+    const std::size_t start = json.size();
+    json.resize(start + 1 + GbkCodec::MaxUtf8Size(gbk.size()) + 1);
+    char* const utf8 = json.data() + start + 1;
+    char* const end = codec.WriteUtf8(gbk, utf8);
+    if (std::any_of(utf8, end, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; })) {
+        const std::string text(utf8, end);
+        json.resize(start);
+        AppendJsonString(json, text);
+        return;
+    }
+    json[start] = '"';
+    *end = '"';
+    json.resize(end + 1 - json.data());
 }
+
+void AnswerJson::AppendGbk(std::string& json, std::string_view gbk) { AppendJsonGbk(json, engine_.Codec(), gbk); }
 
 void AnswerJson::AppendGbkOrNull(std::string& json, std::string_view gbk, std::string_view none) {
     if (gbk == none) {
@@ -119,26 +141,25 @@ void AnswerJson::Append(std::string& json, const Answer& answer, const AnswerOpt
     json.append("}"sv);
 }
 
-bool EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec, std::string& utf8) {
-    utf8.clear();
-    if (answer.too_long) return false;
+std::optional<std::string_view> EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec,
+                                                std::string& room) {
+    if (answer.too_long) return std::nullopt;
     switch (value) {
-        case EntryValue::Input:
-            utf8.append(answer.input);
-            return true;
+        case EntryValue::Input: return answer.input;
         case EntryValue::Plate:
-            if (answer.finding.outcome == SearchOutcome::Rejected) return false;
-            codec.AppendUtf8(answer.finding.plate, utf8);
-            return true;
+            if (answer.finding.outcome == SearchOutcome::Rejected) return std::nullopt;
+            room.clear();
+            codec.AppendUtf8(answer.finding.plate, room);
+            return room;
     }
-    return false;
+    return std::nullopt;
 }
 
 void AnswerJson::AppendEntryMembers(std::string& json, const Answer& answer) {
-    for (const EntryMember& member : kEntryMembers) {
-        json.append(&member == kEntryMembers.data() ? "\""sv : ",\""sv).append(member.name).append("\":"sv);
-        if (EntryMemberText(answer, member.value, engine_.Codec(), entry_text_)) {
-            AppendJsonString(json, entry_text_);
+    for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
+        json.append(entry_keys_[i]);
+        if (const auto text = EntryMemberText(answer, kEntryMembers[i].value, engine_.Codec(), utf8_)) {
+            AppendJsonString(json, *text);
         } else {
             json.append("null"sv);
         }

@@ -81,8 +81,10 @@ struct EntryMember {
     EntryValue value;
 };
 inline constexpr std::array<EntryMember, 2> kEntryMembers{{{"input", EntryValue::Input}, {"plate", EntryValue::Plate}}};
-// The member's value as UTF-8 into `utf8`, as the entry's object has it; false for null.
-bool EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec, std::string& utf8);
+// The member's value as UTF-8, as the entry's object has it (in `room` where
+// it had to be converted); none for null.
+std::optional<std::string_view> EntryMemberText(const Answer& answer, EntryValue value, const GbkCodec& codec,
+                                                std::string& room);
 
 // Writes answers as JSON. The texts that recur (regions, precisions, rows of
 // today's places, checks) are written once and kept, so a writer is one
@@ -117,13 +119,14 @@ public:
     void AppendRepair(std::string& json, const Repair& repair);
 
 private:
-    void AppendGbk(std::string& json, std::string_view gbk) { AppendJsonGbk(json, engine_.Codec(), gbk); }
+    void AppendGbk(std::string& json, std::string_view gbk);
     void AppendGbkOrNull(std::string& json, std::string_view gbk, std::string_view none);
     std::string TodayObject(const TodayPlace& place);
     std::string CheckObject(const PlateCheck& check);
 
     const Engine& engine_;
-    std::string entry_text_;                                        // room for an entry member's value
+    std::string utf8_;                                              // room for a text converted
+    std::array<std::string, kEntryMembers.size()> entry_keys_;      // each entry member's "name": (after a comma)
     std::vector<std::optional<std::string>> regions_;               // by table row
     std::map<std::size_t, std::string> precisions_;                 // by the pass's bytes
     std::vector<std::optional<std::string>> today_;                 // by row of today's places

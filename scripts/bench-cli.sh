@@ -5,11 +5,12 @@
 # a table of the same plates (columns id, 车牌, 备注); and --extract and
 # --redact (each style) on 100 MB of generated case notes, --redact on its
 # first 10 MB too, to show it linear, and --suggest on 2,000 lines of 4,096
-# bytes, in MB/s. A baseline's varnel-cli and
+# bytes, in MB/s. Two baselines' varnel-cli and
 # search_bench run alternately with ours in the same run, and the ratios are
 # printed: the build folder VARNEL_BASELINE names, or else commit f43642b (the
-# console program before its speed work), unpacked and built natively in
-# build/bench-ref/.
+# console program before its speed work); and commit 2ad2436 (before the one
+# answer, made in the engine and written by its one JSON writer), each mode it
+# has against ours. Each commit is unpacked and built natively in build/bench-ref/.
 # Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,23 +72,25 @@ with open("build/bench/lines-4096.txt.tmp", "wb") as out:
         out.write(start + "".join(rng.choice("0ODQ1I8B5S2Z6G") for _ in range(4096 - len(start))).encode() + b"\n")
 PY
 [[ -f build/bench/lines-4096.txt ]] || mv build/bench/lines-4096.txt.tmp build/bench/lines-4096.txt
-baseline=${VARNEL_BASELINE:-}
-if [[ -z $baseline ]]; then
-  ref=f43642b
-  src=$PWD/build/bench-ref/$ref
+# The varnel-cli and search_bench of commit $1, built in build/bench-ref/$1; prints the build folder.
+build_ref() {
+  local src=$PWD/build/bench-ref/$1
   if [[ ! -d $src ]]; then
     mkdir -p "$src.part"
-    git archive "$ref" | tar -x -C "$src.part"
+    git archive "$1" | tar -x -C "$src.part"
     mv "$src.part" "$src"
   fi
-  (cd "$src" && cmake --preset native >/dev/null && cmake --build --preset native >/dev/null)
-  baseline=$src/build/native
-fi
-python3 - build/native "$baseline" <<'PY'
+  (cd "$src" && cmake --preset native >/dev/null && cmake --build --preset native --target varnel-cli search_bench >/dev/null)
+  echo "$src/build/native"
+}
+baseline=${VARNEL_BASELINE:-}
+[[ -n $baseline ]] || baseline=$(build_ref f43642b)
+before_answer=$(build_ref 2ad2436)
+python3 - build/native "$baseline" "$before_answer" <<'PY'
 import os, re, statistics, subprocess, sys, time
 
-ours, baseline = sys.argv[1], sys.argv[2]
-builds = [("this tree", ours)] + ([("baseline", baseline)] if baseline else [])
+ours, baseline, before_answer = sys.argv[1:4]
+builds = [("this tree", ours), ("baseline", baseline), ("2ad2436", before_answer)]
 inputs = {"utf-8": "build/bench/plates-1m.txt", "gbk": "build/bench/plates-1m.gbk.txt"}
 # Modes that only this tree has: (arguments, input).
 modes = {"--json": (["--json"], inputs["utf-8"]), "--csv": (["--csv", "车牌"], "build/bench/plates-1m.csv"),
@@ -115,6 +118,13 @@ def run_once(cli, args, path):
     assert done.returncode in (0, 1), done.stderr
     return elapsed, int(done.stderr.split()[-1])
 
+# Whether the varnel-cli in `folder` knows the options `args`, tried on the first lines of `path`.
+def has_mode(folder, args, path):
+    with open(path, "rb") as text:
+        head = b"".join(text.readline() for _ in range(3))
+    done = subprocess.run([os.path.join(folder, "bin/varnel-cli"), *args], input=head, capture_output=True)
+    return done.returncode in (0, 1)
+
 # Alternate builds and modes round by round, so that the load of a shared
 # machine falls on all of them alike.
 times, peaks = {}, {}
@@ -125,9 +135,12 @@ for _ in range(rounds):
             times.setdefault((name, encoding), []).append(t)
             peaks[(name, encoding)] = max(peaks.get((name, encoding), 0), kb)
     for mode, (args, path) in modes.items():
-        t, kb = run_once(os.path.join(ours, "bin/varnel-cli"), args, path)
-        times.setdefault(("this tree", mode), []).append(t)
-        peaks[("this tree", mode)] = max(peaks.get(("this tree", mode), 0), kb)
+        for name, folder in (("this tree", ours), ("2ad2436", before_answer)):
+            if name != "this tree" and not has_mode(folder, args, path):
+                continue
+            t, kb = run_once(os.path.join(folder, "bin/varnel-cli"), args, path)
+            times.setdefault((name, mode), []).append(t)
+            peaks[(name, mode)] = max(peaks.get((name, mode), 0), kb)
 
 print(f"varnel-cli, 1,000,000 plates (--extract: a text of 100 MB; --suggest: 2,000 lines of 4,096 bytes), "
       f"median of {rounds} alternating runs:")
@@ -144,9 +157,12 @@ for mode in ("--redact", "--redact=tag", "--redact=hash"):
           f"the time of --extract")
 print(f"  --redact on 100 MB takes {median[('this tree', '--redact')] / median[('this tree', '--redact, 10 MB')]:.1f}x "
       f"its time on the first 10 MB (10x is linear)")
-if baseline:
-    for encoding in inputs:
-        print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")
+for encoding in inputs:
+    print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")
+print("time against 2ad2436, before the one answer (goal: no mode above 1.10):")
+for mode in list(inputs) + list(modes):
+    if ("2ad2436", mode) in median:
+        print(f"  {mode:26} {median[('this tree', mode)] / median[('2ad2436', mode)]:.2f}")
 
 # Peak memory whatever the plate count: 10 times the plates, and one line of 100 MB.
 big = "build/bench/plates-10m.txt"

@@ -210,13 +210,14 @@ EMSCRIPTEN_KEEPALIVE int varnel_web_lookup_entry(std::size_t length) {
     result.clear();
     for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
         int& value = last_lookup[1 + i];
-        if (!EntryMemberText(answer, kEntryMembers[i].value, TheEngine().Codec(), member_text)) {
+        const auto text = EntryMemberText(answer, kEntryMembers[i].value, TheEngine().Codec(), member_text);
+        if (!text) {
             value = kNullValue;
-        } else if (member_text == Input(length)) {
+        } else if (*text == Input(length)) {
             value = kTheTextGiven;
         } else {
-            result.append(member_text);
-            value = static_cast<int>(member_text.size());
+            result.append(*text);
+            value = static_cast<int>(text->size());
         }
     }
     return finding_answers.IdOf(answer);
