@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// The one place where GBK text (code page 936) meets the UTF-16 of the
-// Windows "W" functions. The code page is fixed, whatever the system's is.
-// It is the system's conversion, not the engine's table: the two agree on
-// every GBK character, and what a user types beyond GBK (the user-defined
-// area, best-fit replacements) is read as the system reads it.
+// The one place where GBK text meets the UTF-16 of the Windows "W" functions:
+// the engine's table (lookup/gbk_codec.h), so that the window reads and shows
+// exactly the texts the engine and the console program do, whatever the
+// system's code page. A character outside GBK is never replaced by a look-alike.
 
 #include <string>
 #include <string_view>
@@ -12,7 +11,7 @@
 namespace gbk {
 
 // False when `gbk` holds a byte sequence that is no GBK character; `wide` then
-// holds the platform's replacement for it.
+// holds a "?" for each of its bytes.
 bool GbkToWide(std::string_view gbk, std::wstring& wide);
 // False when `wide` holds a character that GBK cannot hold; `gbk` then has one
 // "?" for each such character, also for one outside the basic plane.

@@ -27,6 +27,22 @@ char* WriteCodePoint(char32_t code, char* to) {
     return to;
 }
 
+// The character at byte `i` of GBK text: its code point and its bytes; "?"
+// and one byte for a byte that starts no GBK character.
+struct GbkChar {
+    char16_t code;
+    std::size_t size;
+    bool valid;
+};
+
+GbkChar DecodeGbk(std::string_view gbk, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) return {lead, 1, true};
+    const char16_t code = i + 1 < gbk.size() ? GbkCodec::UnicodeOf(lead, static_cast<unsigned char>(gbk[i + 1])) : 0;
+    if (code == 0) return {u'?', 1, false};
+    return {code, 2, true};
+}
+
 }  // namespace
 
 GbkCodec::GbkCodec() : from_unicode_(0x10000) {
@@ -82,16 +98,48 @@ char* GbkCodec::WriteUtf8(std::string_view gbk, char* to) {
             ++i;
             continue;
         }
-        const char16_t code = i + 1 < gbk.size() ? UnicodeOf(lead, static_cast<unsigned char>(gbk[i + 1])) : 0;
-        if (code == 0) {
-            *to++ = '?';
-            ++i;
-        } else {
-            to = WriteCodePoint(code, to);
-            i += 2;
-        }
+        const GbkChar c = DecodeGbk(gbk, i);
+        to = WriteCodePoint(c.code, to);
+        i += c.size;
     }
     return to;
+}
+
+bool GbkCodec::AppendUtf16(std::string_view gbk, std::u16string& utf16) {
+    bool exact = true;
+    for (std::size_t i = 0; i < gbk.size();) {
+        const GbkChar c = DecodeGbk(gbk, i);
+        utf16.push_back(c.code);
+        exact = exact && c.valid;
+        i += c.size;
+    }
+    return exact;
+}
+
+bool GbkCodec::Utf16ToGbk(std::u16string_view utf16, std::string& gbk) const {
+    gbk.clear();
+    bool exact = true;
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t unit = utf16[i];
+        if (unit < 0x80) {
+            gbk.push_back(static_cast<char>(unit));
+            continue;
+        }
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        const std::uint16_t bytes = surrogate ? 0 : GbkOf(unit);
+        if (bytes != 0) {
+            gbk.push_back(static_cast<char>(bytes >> 8));
+            gbk.push_back(static_cast<char>(bytes & 0xFF));
+            continue;
+        }
+        gbk.push_back('?');
+        exact = false;
+        // A pair is one character.
+        if (unit <= 0xDBFF && surrogate && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            ++i;
+        }
+    }
+    return exact;
 }
 
 }  // namespace varnel

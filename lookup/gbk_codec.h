@@ -93,6 +93,12 @@ public:
     }
     // Appends GBK `gbk` to `utf8`; a byte sequence that is no GBK character comes out as "?".
     void AppendUtf8(std::string_view gbk, std::string& utf8) const;
+    // The same into UTF-16, for the window's text; false when some sequence was no GBK character.
+    static bool AppendUtf16(std::string_view gbk, std::u16string& utf16);
+    // Replaces `gbk` with UTF-16 `utf16` converted: each character that GBK
+    // cannot hold (a surrogate pair, or a lone surrogate, too) becomes one "?",
+    // and the result is then false.
+    bool Utf16ToGbk(std::u16string_view utf16, std::string& gbk) const;
     // The most bytes that `gbk_size` bytes of GBK take as UTF-8.
     static constexpr std::size_t MaxUtf8Size(std::size_t gbk_size) { return gbk_size * 3 / 2 + 1; }
     // Writes GBK `gbk` as UTF-8 at `to`, which has room for MaxUtf8Size(gbk.size())

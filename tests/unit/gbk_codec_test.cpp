@@ -111,6 +111,46 @@ TEST(GbkCodecTest, WritesAQuestionMarkForBytesThatAreNoGbk) {
     }
 }
 
+// UTF-16, the window's: what is no GBK becomes "?", one for each character.
+TEST(GbkCodecTest, ConvertsUtf16BothWays) {
+    const struct {
+        const char* name;
+        std::u16string utf16;
+        std::string gbk;
+        bool exact;  // from UTF-16 to GBK
+    } cases[] = {
+        {"plain", u"沪A0001", "沪A0001", true},
+        {"NUL, middle dot, full width", std::u16string(u"a\0·Ａ", 4), std::string("a\0·Ａ", 6), true},
+        {"a superscript, which a code page may read as its digit", u"沪A1234²", "沪A1234?", false},
+        {"the euro sign, one byte in code page 936", u"€5", "?5", false},
+        {"a private-use character, a user-defined code in code page 936", u"\xE000" u"A", "?A", false},
+        {"a pair of surrogates is one character", u"沪😀A", "沪?A", false},
+        {"a lone surrogate, high or low", std::u16string({u'A', char16_t(0xD83D), u'B', char16_t(0xDE00)}), "A?B?",
+         false},
+    };
+    for (const auto& c : cases) {
+        std::string gbk;
+        EXPECT_EQ(Codec().Utf16ToGbk(c.utf16, gbk), c.exact) << c.name;
+        EXPECT_EQ(gbk, c.gbk) << c.name;
+    }
+    const struct {
+        std::string gbk;
+        std::u16string utf16;
+        bool exact;
+    } back[] = {
+        {"沪A0001", u"沪A0001", true},
+        {"\x80", u"?", false},
+        {"A\xB1", u"A?", false},
+        {"\xAA\xA1", u"??", false},  // the user-defined area is no GBK character: each byte a "?"
+        {"\xFF\xB1\xB1", u"?北", false},
+    };
+    for (const auto& c : back) {
+        std::u16string utf16 = u"<";
+        EXPECT_EQ(GbkCodec::AppendUtf16(c.gbk, utf16), c.exact);
+        EXPECT_TRUE(utf16 == u"<" + c.utf16) << c.gbk;
+    }
+}
+
 TEST(GbkCodecTest, EveryGbkCharacterComesBackAsItWas) {
     std::size_t characters = 0;
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -121,6 +161,11 @@ TEST(GbkCodecTest, EveryGbkCharacterComesBackAsItWas) {
             if (utf8.front() == '?') continue;
             ++characters;
             ASSERT_EQ(Codec().ToGbk(utf8, back), GbkCodec::Result::Converted);
+            EXPECT_EQ(back, gbk) << std::hex << lead << " " << trail;
+            // And through UTF-16, as the window converts.
+            std::u16string utf16;
+            ASSERT_TRUE(GbkCodec::AppendUtf16(gbk, utf16));
+            ASSERT_TRUE(Codec().Utf16ToGbk(utf16, back));
             EXPECT_EQ(back, gbk) << std::hex << lead << " " << trail;
         }
     }

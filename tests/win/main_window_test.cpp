@@ -93,6 +93,8 @@ TEST_F(MainWindowTest, TypingIntoThePlateEntryStopsAt12GbkBytes) {
         {"a Chinese character is refused with 11 bytes present, a digit still fits", "沪A00012345", false, L"京9",
          "沪A000123459"},
         {"a character GBK cannot hold is refused", "沪A", false, L"\x0E01" L"1", "沪A1"},
+        {"so is one a code page would read as a look-alike, not taken for a digit", "沪A", false, L"\x00B2" L"1",
+         "沪A1"},
         {"typing replaces a full entry's selection", "沪A0001京京x", true, L"京", "京"},
     };
     const Selection opened = SelectionOf(Entry());
