@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "plate_search.h"
+
 namespace varnel {
 
 Answer AnswerGbk(const Engine& engine, std::optional<std::string_view> gbk, std::string utf8,
@@ -10,9 +12,11 @@ Answer AnswerGbk(const Engine& engine, std::optional<std::string_view> gbk, std:
     Answer answer;
     answer.input = std::move(utf8);
     if (gbk) {
-        answer.finding = Find(engine.Table(), *gbk, options.auto_adjust);
+        // Normalised once for both, which read it as they would read the entry.
+        const NormalizedPlate normalized(*gbk);
+        answer.finding = Find(engine.Table(), normalized.Plate(), options.auto_adjust);
         if (options.check || options.types) {
-            PlateCheck check = CheckPlate(*gbk, engine.Today().Codes());
+            PlateCheck check = CheckPlate(normalized.Plate(), engine.Today().Codes());
             if (options.types) {
                 TypeReading reading = ReadTypes(check, options.colour);
                 check = reading.check;

@@ -151,19 +151,26 @@ bool IsSeparator(Char c) { return c == ' ' || c == kIdeographicSpace || c == kMi
 // The characters of `plate`, as NormalizedPlate made it.
 Plate ReadPlate(std::string_view plate_gbk) {
     Plate plate;
+    // Counted in locals, not in `plate`: an entry far longer than a plate is read to its
+    // end, and each step would wait for the last one's store (--suggest on 4,096-byte lines: 1.3x the time).
+    std::size_t length = 0;
+    Char last = 0, before_last = 0;
     for (std::size_t i = 0; i < plate_gbk.size();) {
         const std::size_t size = GbkCharLength(plate_gbk, i);
         const Char c = size == 2 ? DoubleByte(plate_gbk[i], plate_gbk[i + 1]) : static_cast<unsigned char>(plate_gbk[i]);
         i += size;
-        if ((plate.length == 1 || plate.length == 2) && IsSeparator(c)) {
-            if (plate.length == 1 && plate.separator_after_first == 0) plate.separator_after_first = c;
+        if ((length == 1 || length == 2) && IsSeparator(c)) {
+            if (length == 1 && plate.separator_after_first == 0) plate.separator_after_first = c;
             continue;
         }
-        if (plate.length < kLongestPlate) plate.chars[plate.length] = c;
-        ++plate.length;
-        plate.before_last = plate.last;
-        plate.last = c;
+        if (length < kLongestPlate) plate.chars[length] = c;
+        ++length;
+        before_last = last;
+        last = c;
     }
+    plate.length = length;
+    plate.last = last;
+    plate.before_last = before_last;
     return plate;
 }
 

@@ -10,7 +10,7 @@
 # printed: the build folder VARNEL_BASELINE names, or else commit f43642b (the
 # console program before its speed work); and commit 2ad2436 (before the one
 # answer, made in the engine and written by its one JSON writer), each mode it
-# has against ours. Each commit is unpacked and built natively in build/bench-ref/.
+# has against ours, in time and in instructions (valgrind's callgrind). Each commit is unpacked and built natively in build/bench-ref/.
 # Prints figures; asserts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -159,10 +159,32 @@ print(f"  --redact on 100 MB takes {median[('this tree', '--redact')] / median[(
       f"its time on the first 10 MB (10x is linear)")
 for encoding in inputs:
     print(f"  {encoding} throughput: {median[('baseline', encoding)] / median[('this tree', encoding)]:.2f}x the baseline's")
-print("time against 2ad2436, before the one answer (goal: no mode above 1.10):")
+# Best runs as well as medians: another program's load only ever slows a run,
+# and on a shared machine it can fall on one build's runs of a mode more than the other's.
+best = {key: min(value) for key, value in times.items()}
+print("time against 2ad2436, before the one answer (goal: no mode above 1.10), medians and best runs:")
 for mode in list(inputs) + list(modes):
     if ("2ad2436", mode) in median:
-        print(f"  {mode:26} {median[('this tree', mode)] / median[('2ad2436', mode)]:.2f}")
+        print(f"  {mode:26} {median[('this tree', mode)] / median[('2ad2436', mode)]:5.2f} "
+              f"{best[('this tree', mode)] / best[('2ad2436', mode)]:5.2f}")
+
+# Instructions, which no other load changes (callgrind), on the first part of each mode's input.
+def instructions(folder, args, path, lines):
+    with open(path, "rb") as text:
+        head = b"".join(text.readline() for _ in range(lines))
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                           os.path.join(folder, "bin/varnel-cli"), *args], input=head,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+    return int(re.search(rb"Collected : (\d+)", done.stderr).group(1))
+
+print("instructions against 2ad2436 (100,000 lines; text modes 20,000 lines; --suggest 200):")
+for mode in list(inputs) + list(modes):
+    if ("2ad2436", mode) not in median:
+        continue
+    args, path = (["-e", mode], inputs[mode]) if mode in inputs else modes[mode]
+    lines = 200 if mode.startswith("--suggest") else 20000 if mode in by_bytes else 100000
+    ratio = instructions(ours, args, path, lines) / instructions(before_answer, args, path, lines)
+    print(f"  {mode:26} {ratio:5.2f}")
 
 # Peak memory whatever the plate count: 10 times the plates, and one line of 100 MB.
 big = "build/bench/plates-10m.txt"

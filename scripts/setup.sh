@@ -20,6 +20,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev libcsv-dev libssl-dev
   libmicrohttpd-dev wrk systemd  # varnel-server, its load figures (make bench) and its unit's check
+  valgrind  # instruction counts that no other load changes (make bench)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm
   g++-multilib qemu-user-static  # the engine as 32-bit code, run natively or under qemu

@@ -176,6 +176,21 @@ TEST(NormalizePlateTest, RaisesLettersAndDropsDashesAndUnderscores) {
     }
 }
 
+// GBK text normalised once is normalised: the answer normalises an entry once
+// for both the search and the check, which each read it as NormalizedPlate does.
+// (Bytes that are no GBK text can pair anew once a "-" between them is gone.)
+TEST(NormalizePlateTest, ChangesNothingInGbkTextTheSecondTime) {
+    const std::vector<std::string> characters = {"-", "_", "a", "z", "A", "0", " ", std::string(1, '\0'), "\x7F",
+                                                 "\x81\x5F", "\x81\x61", "\xB0\xA1", "沪", "·"};
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 20000; ++i) {
+        std::string entry;
+        for (std::size_t n = random() % 12; n > 0; --n) entry += characters[random() % characters.size()];
+        const std::string once = NormalizePlate(entry);
+        ASSERT_EQ(NormalizePlate(once), once) << testing::PrintToString(entry);
+    }
+}
+
 // Every byte at every place of entries short and long: only "-", "_" and a
 // to z make an entry need normalising.
 TEST(NormalizePlateTest, TellsWhichEntriesNeedIt) {
