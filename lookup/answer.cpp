@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "answer.h"
 
+#include <optional>
 #include <utility>
 
 #include "plate_search.h"
@@ -12,11 +13,13 @@ Answer AnswerGbk(const Engine& engine, std::optional<std::string_view> gbk, std:
     Answer answer;
     answer.input = std::move(utf8);
     if (gbk) {
-        // Normalised once for both, which read it as they would read the entry.
-        const NormalizedPlate normalized(*gbk);
-        answer.finding = Find(engine.Table(), normalized.Plate(), options.auto_adjust);
-        if (options.check || options.types) {
-            PlateCheck check = CheckPlate(normalized.Plate(), engine.Today().Codes());
+        // With a check, normalised once for the search and the check, which read it as they read the entry.
+        const bool checked = options.check || options.types;
+        std::optional<NormalizedPlate> normalized;
+        const std::string_view entry = checked ? normalized.emplace(*gbk).Plate() : *gbk;
+        answer.finding = Find(engine.Table(), entry, options.auto_adjust);
+        if (checked) {
+            PlateCheck check = CheckPlate(entry, engine.Today().Codes());
             if (options.types) {
                 TypeReading reading = ReadTypes(check, options.colour);
                 check = reading.check;
