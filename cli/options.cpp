@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
+
+#include "lookup/answer.h"
 
 namespace varnel::cli {
 namespace {
@@ -32,7 +35,7 @@ constexpr std::string_view kExamples =
     "  newer data of today's places: varnel-cli --data today.txt --today 鲁S12345\n"
     "\n"
     "Standard input: one plate per line; blank lines are skipped, and lines longer\n"
-    "than 4096 bytes are reported and skipped. Each line is answered as soon as it\n"
+    "than LONGEST bytes are reported and skipped. Each line is answered as soon as it\n"
     "has come. Input that starts with a byte-order mark -e contradicts (UTF-16, or\n"
     "UTF-8 read with -e gbk) is refused.\n"
     "Tables: spreadsheet programs on Chinese Windows read CSV files as GBK unless\n"
@@ -286,7 +289,11 @@ std::string HelpText() {
     std::string text = app.help();
     // The formatter leaves two blank lines after each group; one is enough.
     for (std::size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
-    return text + std::string(kExamples);
+    // The engine's limit of an entry, which the console program does not hold itself.
+    std::string examples(kExamples);
+    const std::string_view longest = "LONGEST";
+    examples.replace(examples.find(longest), longest.size(), std::to_string(kLongestEntry));
+    return text + examples;
 }
 
 
