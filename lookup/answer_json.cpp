@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "answer_json.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "today_places.h"
@@ -107,20 +106,9 @@ AnswerJson::AnswerJson(const Engine& engine)
 }
 
 void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk) {
-    // Written in place: GBK's UTF-8 is all characters, so only its ASCII may need escapes, which few texts hold.
-    const std::size_t start = json.size();
-    json.resize(start + 1 + GbkCodec::MaxUtf8Size(gbk.size()) + 1);
-    char* const utf8 = json.data() + start + 1;
-    char* const end = codec.WriteUtf8(gbk, utf8);
-    if (std::any_of(utf8, end, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; })) {
-        const std::string text(utf8, end);
-        json.resize(start);
-        AppendJsonString(json, text);
-        return;
-    }
-    json[start] = '"';
-    *end = '"';
-    json.resize(end + 1 - json.data());
+    std::string utf8;
+    codec.AppendUtf8(gbk, utf8);
+    AppendJsonString(json, utf8);
 }
 
 void AnswerJson::AppendGbk(std::string& json, std::string_view gbk) { AppendJsonGbk(json, engine_.Codec(), gbk); }
