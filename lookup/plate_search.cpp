@@ -91,7 +91,9 @@ NormalizedPlate::NormalizedPlate(std::string_view entry) {
     // a following "_" into one character, which the second removal then keeps.
     // Raising letters never changes where characters begin, so it goes with the first.
     std::size_t size = WriteWithoutChar(entry, '-', true, out);
-    size = WriteWithoutChar(std::string_view(out, size), '_', false, out);
+    if (std::string_view(out, size).find('_') != std::string_view::npos) {
+        size = WriteWithoutChar(std::string_view(out, size), '_', false, out);
+    }
     plate_ = std::string_view(out, size);
 }
 
