@@ -99,11 +99,7 @@ void AppendJsonString(std::string& json, std::string_view text) {
 }
 
 AnswerJson::AnswerJson(const Engine& engine)
-    : engine_(engine), regions_(engine.Table().Count()), today_(engine.Today().Rows().size()) {
-    for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
-        entry_keys_[i].append(i == 0 ? "\""sv : ",\""sv).append(kEntryMembers[i].name).append("\":"sv);
-    }
-}
+    : engine_(engine), regions_(engine.Table().Count()), today_(engine.Today().Rows().size()) {}
 
 void AppendJsonGbk(std::string& json, const GbkCodec& codec, std::string_view gbk) {
     std::string utf8;
@@ -145,7 +141,7 @@ std::optional<std::string_view> EntryMemberText(const Answer& answer, EntryValue
 
 void AnswerJson::AppendEntryMembers(std::string& json, const Answer& answer) {
     for (std::size_t i = 0; i < kEntryMembers.size(); ++i) {
-        json.append(entry_keys_[i]);
+        json.append(i == 0 ? "\""sv : ",\""sv).append(kEntryMembers[i].name).append("\":"sv);
         if (const auto text = EntryMemberText(answer, kEntryMembers[i].value, engine_.Codec(), utf8_)) {
             AppendJsonString(json, *text);
         } else {

@@ -126,7 +126,6 @@ private:
 
     const Engine& engine_;
     std::string utf8_;                                              // room for a text converted
-    std::array<std::string, kEntryMembers.size()> entry_keys_;      // each entry member's "name": (after a comma)
     std::vector<std::optional<std::string>> regions_;               // by table row
     std::map<std::size_t, std::string> precisions_;                 // by the pass's bytes
     std::vector<std::optional<std::string>> today_;                 // by row of today's places
