@@ -91,12 +91,9 @@ CheckAnswers check_answers;
 class FindingAnswers {
 public:
     int IdOf(const Answer& answer) {
-        key_.outcome = answer.finding.outcome;
-        key_.precision_bytes = answer.finding.precision_bytes;
-        key_.today_row = answer.today_row;
-        key_.rows.clear();  // keeps its room: a lookup of a search met before allocates nothing
-        for (const auto& [row, region] : answer.finding.regions) key_.rows.push_back(row);
-        const auto [it, added] = ids_.try_emplace(key_, static_cast<int>(answers_.size()));
+        Key key{answer.finding.outcome, answer.finding.precision_bytes, answer.today_row, {}};
+        for (const auto& [row, region] : answer.finding.regions) key.rows.push_back(row);
+        const auto [it, added] = ids_.try_emplace(std::move(key), static_cast<int>(answers_.size()));
         if (added) answers_.push_back({answer.finding, answer.today_row});
         return it->second;
     }
@@ -114,7 +111,6 @@ private:
                    std::tie(other.outcome, other.precision_bytes, other.today_row, other.rows);
         }
     };
-    Key key_;
     std::map<Key, int> ids_;
     std::vector<std::pair<Finding, std::optional<std::size_t>>> answers_;
 };
